@@ -39,10 +39,10 @@ std::vector<Parsed> Parse(const std::string& bytes) {
     return answers;
 }
 
-std::optional<Parsed> Ask(Instrument& instrument, const std::string& body) {
-    instrument.receive(Request(body), 0);
+std::optional<Parsed> Ask(Instrument& instrument, const std::string& body, std::uint32_t nowMs = 0) {
+    instrument.receive(Request(body), nowMs);
     std::string bytes;
-    while (instrument.hasPendingOutput()) bytes += instrument.transmit(0);
+    while (instrument.hasPendingOutput()) bytes += instrument.transmit(nowMs);
     const auto answers = Parse(bytes);
     if (answers.size() != 1) return std::nullopt;
     return answers[0];
@@ -103,6 +103,77 @@ TEST(SimInstrument, ReadsAndWritesEveryMemoryTypeInEveryDataType) {
         ASSERT_TRUE(answer) << c.request;
         EXPECT_EQ(answer->error, c.error) << c.request;
         EXPECT_EQ(answer->data, c.data) << c.request;
+    }
+}
+
+TEST(SimInstrument, RefusesNumbersItCouldNotKeepInsteadOfWrappingThem) {
+    Instrument instrument(1);
+    instrument.setByte(2, 16, 24);
+    struct Case {
+        const char* request;
+        int error;
+        const char* data;
+    } cases[] = {
+        // A float beyond the float range would come back as "inf".
+        {"1;11;10;3;3;1e39;", 4, ""},
+        {"1;11;45;0;3;-1e39;", 4, ""},  // the emulated current, read back through command 1
+        {"1;11;10;3;3;-340282357000000000000000000000000000000;", 4, ""},
+        {"1;11;10;3;3;340282346638528859811704183484516925440.000000;", 0, "10"},
+        {"1;10;10;3;3;", 0, "340282346638528859811704183484516925440.000000"},
+        // 2^32 + 16 is not register 16, 2^32 + 2 not memory type 2, 2^32 + 1 neither data type 1
+        // nor source 1.
+        {"1;10;4294967312;2;1;", 5, ""},
+        {"1;10;-4294967280;2;1;", 5, ""},
+        {"1;10;99999999999999999999999;2;1;", 5, ""},
+        {"1;10;16;4294967298;1;", 2, ""},
+        {"1;10;16;2;4294967297;", 3, ""},
+        {"1;1;4294967297;", 11, ""},
+        {"1;1;-99999999999999999999999;", 11, ""},
+        {"1;10;16;2;1;", 0, "24"},
+    };
+    for (const Case& c : cases) {
+        const auto answer = Ask(instrument, c.request);
+        ASSERT_TRUE(answer) << c.request;
+        EXPECT_EQ(answer->error, c.error) << c.request;
+        EXPECT_EQ(answer->data, c.data) << c.request;
+    }
+}
+
+// The clock block's time fields (bytes 2..6) and the year byte, as hexadecimal text.
+std::string ClockFields(Instrument& instrument, std::uint32_t nowMs) {
+    const auto block = Ask(instrument, "1;10;0;2;4;", nowMs);
+    const auto year = Ask(instrument, "1;10;16;2;1;", nowMs);
+    if (!block || !year || block->data.size() < 14) return "no answer";
+    return block->data.substr(4, 10) + " " + year->data;
+}
+
+TEST(SimInstrument, ClockCountsWhileRunningAndStandsWhileStopped) {
+    Instrument instrument(1);
+    // 23:59:58 on 31 December 2024, written as the workstation does: stopped by the control byte.
+    ASSERT_EQ(Ask(instrument, "1;11;0;2;4;8000585923311200000000000000000018;", 1000)->error, 0);
+    EXPECT_EQ(ClockFields(instrument, 9000), "5859233112 24") << "a stopped clock stands";
+    ASSERT_EQ(Ask(instrument, "1;11;0;2;1;0;", 9000)->error, 0);
+    EXPECT_EQ(ClockFields(instrument, 9999), "5859233112 24");
+    EXPECT_EQ(ClockFields(instrument, 10000), "5959233112 24");
+    EXPECT_EQ(ClockFields(instrument, 11500), "0000004101 25") << "into 2025: year bits 1, year byte 25";
+
+    struct Case {
+        const char* set;      // bytes 2..6 and the year byte
+        std::uint32_t after;  // milliseconds run
+        const char* shows;
+    } cases[] = {
+        {"5959232802 24", 1000, "0000002902 24"},   // 2024 is a leap year
+        {"5959236802 25", 1000, "0000004103 25"},   // 2025 is not; 0x68 = year bits 1, day 28
+        {"0000003012 25", 86400000, "0000007112 25"},
+        {"0000001299 24", 5000, "0000001299 24"},  // month 99: no time, the clock stands
+    };
+    for (const Case& c : cases) {
+        Instrument clock(1);
+        std::string hex = c.set;
+        const std::string block = "0000" + hex.substr(0, 10) + std::string(18, '0');
+        ASSERT_EQ(Ask(clock, "1;11;0;2;4;" + block + ";", 0)->error, 0) << c.set;
+        ASSERT_EQ(Ask(clock, "1;11;16;2;1;" + hex.substr(11) + ";", 0)->error, 0) << c.set;
+        EXPECT_EQ(ClockFields(clock, c.after), c.shows) << c.set;
     }
 }
 
@@ -183,6 +254,69 @@ TEST(SimInstrument, InjectsFaultsIntoTheNextAnswers) {
 
     instrument.receive(request, 3000);
     EXPECT_EQ(Parse(instrument.transmit(3000)).size(), 1u) << "faults apply once each";
+}
+
+TEST(SimInstrument, KeepsItsCalibrationParametersPerRegister) {
+    Instrument instrument(1);
+    struct Case {
+        const char* request;
+        const char* data;
+    } cases[] = {
+        // As the instrument leaves the factory: emulation limits, no offset, every channel's coefficient 1.
+        {"1;10;2;3;3;", "4.000000"},
+        {"1;10;6;3;3;", "20.000000"},
+        {"1;10;10;3;3;", "0.000000"},
+        {"1;10;14;3;3;", "1.000000"},
+        {"1;10;18;3;3;", "1.000000"},
+        {"1;10;22;3;3;", "1.000000"},
+        {"1;10;26;3;3;", "1.000000"},
+        // A channel's coefficient is its own: the neighbours and the factory number stay.
+        {"1;11;22;3;3;1.346727;", "22"},
+        {"1;10;22;3;3;", "1.346727"},
+        {"1;10;18;3;3;", "1.000000"},
+        {"1;10;26;3;3;", "1.000000"},
+        {"1;10;30;3;2;", "12345"},
+        {"1;11;10;3;3;0.015000;", "10"},
+        {"1;10;10;3;3;", "0.015000"},
+    };
+    for (const Case& c : cases) {
+        const auto answer = Ask(instrument, c.request);
+        ASSERT_TRUE(answer) << c.request;
+        EXPECT_EQ(answer->error, 0) << c.request;
+        EXPECT_EQ(answer->data, c.data) << c.request;
+    }
+}
+
+TEST(SimInstrument, EmulatesTheCurrentTheLastEmulationCommandAskedFor) {
+    using Mode = Instrument::EmulationMode;
+    Instrument instrument(1);
+    EXPECT_EQ(instrument.emulation().mode, Mode::Off);
+    struct Case {
+        const char* request;
+        int error;
+        Mode mode;
+        float milliamps;
+    } cases[] = {
+        {"1;11;43;0;3;0.000000;", 0, Mode::Minimum, 4.0f},
+        {"1;11;44;0;3;0.000000;", 0, Mode::Maximum, 20.0f},
+        // The limits come from the parameters as they are when the command arrives.
+        {"1;11;2;3;3;3.980000;", 0, Mode::Maximum, 20.0f},
+        {"1;11;43;0;3;0.000000;", 0, Mode::Minimum, 3.98f},
+        {"1;11;6;3;3;20.020000;", 0, Mode::Minimum, 3.98f},
+        {"1;11;44;0;3;0.000000;", 0, Mode::Maximum, 20.02f},
+        {"1;11;45;0;3;12.500000;", 0, Mode::Current, 12.5f},
+        // A current that is not a float leaves the emulation as it was.
+        {"1;11;45;0;1;7;", 4, Mode::Current, 12.5f},
+        {"1;11;45;0;3;7x;", 4, Mode::Current, 12.5f},
+    };
+    for (const Case& c : cases) {
+        const auto answer = Ask(instrument, c.request);
+        ASSERT_TRUE(answer) << c.request;
+        EXPECT_EQ(answer->error, c.error) << c.request;
+        EXPECT_EQ(instrument.emulation().mode, c.mode) << c.request;
+        EXPECT_EQ(instrument.emulation().milliamps, c.milliamps) << c.request;
+    }
+    EXPECT_EQ(instrument.blockAt(0, 43, 6), std::vector<std::uint8_t>(6, 0)) << "commands are not stored";
 }
 
 }  // namespace
