@@ -4,15 +4,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
-#include <stdexcept>
 #include <vector>
 
 namespace platform {
-
-class IniFileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // An ini file held in memory, as the class library's TMemIniFile: read whole when made, changed in
 // memory, written whole by UpdateFile. Sections and keys match without regard to letter case and
@@ -20,30 +14,40 @@ public:
 // file is code page 1251 with CRLF line ends; LF alone is read as well.
 class TMemIniFile {
 public:
-    // A missing file gives an empty ini; one that exists but cannot be read throws IniFileError.
+    // A missing file gives an empty ini. A file that cannot be read, or that is no ini file (it
+    // holds a zero byte, is larger than any ini file, or has text but no section), gives an empty
+    // ini that is not IsValid(); only the first is not IsReadable().
     explicit TMemIniFile(const QString& fileName);
 
     const QString& FileName() const { return fileName_; }
+    bool IsValid() const { return problem_ == Problem::None; }
+    bool IsReadable() const { return problem_ != Problem::Unreadable; }
 
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
+    // A value never breaks its line: line breaks and zero characters in it are written as blanks.
+    // A section or key that could not be read back as written (empty, blanks around it, a line
+    // break or zero character, '=' in a key) is not written at all.
     void WriteString(const QString& section, const QString& key, const QString& value);
     // Lenient: a value that is not a decimal integer (blanks around it allowed) gives the default.
     int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
     void WriteInteger(const QString& section, const QString& key, int value);
-    // Dates as "dd.MM.yyyy" and times as "H:mm:ss", the texts of a Russian Windows locale; a text
-    // that is no date or time gives the default.
+    // Dates as "dd.MM.yyyy" and times as "H:mm:ss", the texts of a Russian Windows locale. Read
+    // leniently: one or two digits for day, month, minutes and seconds, two or four for the year
+    // (two mean this century), seconds may be left out; any other text gives the default.
     QDate ReadDate(const QString& section, const QString& key, const QDate& defaultValue) const;
     void WriteDate(const QString& section, const QString& key, const QDate& value);
     QTime ReadTime(const QString& section, const QString& key, const QTime& defaultValue) const;
     void WriteTime(const QString& section, const QString& key, const QTime& value);
 
     bool ValueExists(const QString& section, const QString& key) const;
+    void DeleteKey(const QString& section, const QString& key);
     bool SectionExists(const QString& section) const;
     QStringList ReadSections() const;
     QStringList ReadSection(const QString& section) const;  // its keys, in order
 
-    // Writes the whole file; throws IniFileError when it cannot be written.
-    void UpdateFile();
+    // Writes the whole file into a new file in the same folder, flushes it to disk and puts it in
+    // the old one's place, so a failed write leaves the old file whole. False when that failed.
+    [[nodiscard]] bool UpdateFile();
 
 private:
     struct Entry {
@@ -58,7 +62,11 @@ private:
     Section& sectionForWrite(const QString& name);
     const Entry* findEntry(const QString& section, const QString& key) const;
 
+    void Parse(const QString& text);
+
     QString fileName_;
+    enum class Problem { None, Unreadable, NotAnIni };
+    Problem problem_ = Problem::None;
     std::vector<Section> sections_;
 };
 
