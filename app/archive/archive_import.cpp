@@ -44,6 +44,7 @@ int TFrameArchiv::ImportArchiveFile(const QString& path) {
     const int count = ReadArchiveFile(file.bytes, [&](const TArchiveRecord& record) {
         last = AppendArchiveRow(ListViewArchiv1, record, units);
     });
+    FitRowNumbers();
     if (last) ListViewArchiv1->scrollToItem(last);
     return count;
 }

@@ -25,6 +25,7 @@ bool IsLeftDrag(const QMouseEvent* event, bool buttonHeld) {
 void TFrameArchiv::AddArchiveRow(QTreeWidget* listView, const TArchiveRecord& record) {
     if (listView == nullptr) return;
     listView->scrollToItem(AppendArchiveRow(listView, record, UnitNames()));
+    if (listView == ListViewArchiv1) FitRowNumbers();
 }
 
 QTreeWidgetItem* TFrameArchiv::AppendArchiveRow(QTreeWidget* listView, const TArchiveRecord& record,

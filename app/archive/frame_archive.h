@@ -31,7 +31,7 @@ struct ArchivePageHooks {
 // The archive page: reads, clears, shows and imports the instrument's archive.
 class TFrameArchiv : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TFrameArchiv(QWidget* parent = nullptr);
 
     // Reading and clearing the instrument's archive, one half record per exchange.
@@ -92,10 +92,10 @@ public:
     // The report library, looked up by its bare name beside the executable first.
     std::string ReportLibrary = "zkvsheet.so";
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     enum class Transfer { AtRest, Reading, Clearing };
 
     void BuildCharts();
@@ -103,6 +103,9 @@ private:
     QTreeWidgetItem* AppendArchiveRow(QTreeWidget* listView, const TArchiveRecord& record,
                                       const QStringList& units) const;
     QStringList UnitNames() const;  // the items of UnitStr
+    // Widens the row-number column when the rows have come to a number of more digits than it
+    // holds; cheap for every row added.
+    void FitRowNumbers();
 
     void ShowWorkName(int index) const;
     void EnableStarts();
@@ -116,4 +119,7 @@ private:
     // A reading and a clearing share the offset, the record buffer and the one exchange: while one
     // runs, the other cannot start.
     Transfer transfer_ = Transfer::AtRest;
+    // Digits of the row numbers the first column holds whole: at first those of a reading of the
+    // whole archive.
+    int rowDigitsFitted_ = 3;
 };

@@ -4,11 +4,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPalette>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <vector>
 
+#include "app/controls/grid_lines.h"
 #include "app/model/current_row.h"
 #include "app/model/result_points.h"
 #include "app/model/setup_record.h"
@@ -95,16 +97,8 @@ TFrame_Results::TFrame_Results(QWidget* parent) : QWidget(parent) {
     QFont bold = ListViewResults->font();
     bold.setBold(true);
     ListViewResults->setFont(bold);
-    ListViewResults->setStyleSheet(
-        "QTreeView::item { border-right: 1px solid palette(midlight); border-bottom: 1px solid "
-        "palette(midlight); }");
     // The selected row stays marked when the list loses the focus.
-    QPalette palette = ListViewResults->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                     palette.color(QPalette::Active, QPalette::Highlight));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     palette.color(QPalette::Active, QPalette::HighlightedText));
-    ListViewResults->setPalette(palette);
+    ShowGridLines(ListViewResults, ListViewResults->palette().color(QPalette::Midlight));
 
     BitBtnClear = Button(this, "BitBtnClear", "Очистить всё");
     BitBtnRemoveLine = Button(this, "BitBtnRemoveLine", "  Удалить точку");

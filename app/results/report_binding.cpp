@@ -1,5 +1,6 @@
 #include "app/results/report_binding.h"
 
+#include <QFile>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@ namespace {
 
 constexpr const char* kLibraryFile = "zkvsheet.so";
 constexpr const char* kLibraryFolder = "sheetlib";
+constexpr const char* kReportsFolder = "reports";
 
 bool FileExists(const std::string& path) {
     std::error_code error;
@@ -34,9 +36,26 @@ void ShowError(const QString& text) {
     platform::MessageDlg(text, platform::MsgDlgType::Error, platform::mbOK);
 }
 
+// The report library saves every protocol in "reports" beside the executable and never makes that
+// folder; it is made here when it is missing. False, after a message that names the folder, when
+// it cannot be made (no rights, a file of that name in its place).
+bool ReportsFolderReady() {
+    const std::string exeDir = ExeDir();
+    // No folder of the executable (ExeDir's failure text): the library cannot be found there
+    // either, and that is what the user is told.
+    if (exeDir.empty() || exeDir.front() != '/') return true;
+    const std::filesystem::path folder = std::filesystem::path(exeDir) / kReportsFolder;
+    std::error_code error;
+    std::filesystem::create_directory(folder, error);
+    if (std::filesystem::is_directory(folder, error)) return true;
+    ShowError(U("Невозможно создать папку для протоколов: ") + QFile::decodeName(folder.c_str()));
+    return false;
+}
+
 int Report(int mode, const ReportSources& sources) {
     const auto record = std::make_unique<platform::TAllTextToExcel>();
     FillReportRecord(*record, mode, sources);
+    if (!ReportsFolderReady()) return -1;
     const ReportLibraryCall call = CallReportLibrary(LibraryPath(), "FormReport", [&](void* address) {
         return reinterpret_cast<platform::FormReportFunction>(address)(record.get());
     });

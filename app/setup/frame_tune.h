@@ -33,12 +33,14 @@ struct SetupPageHooks {
 // SetupRecord with its checks; the rest of the program reads the record.
 class TFrameTune : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TFrameTune(QWidget* parent = nullptr);
 
     // Apply and undo, and the record's two directions.
     void BitBtn_ApplyClick(QObject* sender);
     void BitBtn_UndoClick(QObject* sender);
+    // 0 when every check passed and the record holds the page; -1 at the first failure, the
+    // record unchanged.
     int TuneFromForm(std::uint8_t* record);
     // TuneFromForm for a recording made on another page ("Записать"): when the page does not
     // apply, it says so whichever page is shown, after the messages of the checks, if any.
@@ -113,10 +115,10 @@ public:
     QString CellText(int row, int column) const;
     void SetCellText(int row, int column, const QString& text);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void BuildConditions(class QGridLayout* layout);
     void BuildReference(QGridLayout* layout);
     void BuildGrid();
@@ -125,6 +127,9 @@ private:
     void SetChangeButtons(bool enabled);
     QComboBox* InPlaceComboFor(int column, int row) const;
     bool CanShowMessages() const;
+    // The page into a record with the checks in their order; -1 at the first failure, with
+    // whatever was written up to it.
+    int FillSetupRecord(std::uint8_t* record);
 };
 
 // Reads a text as the page reads its numbers: 0 and the value in out, or -1 (an empty text leaves

@@ -8,6 +8,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <array>
+#include <cstring>
 
 #include "app/controls/control_checks.h"
 #include "app/model/pressure_units.h"
@@ -45,9 +47,13 @@ int ParseFloatText(const QString& text, float& out) {
     return value ? 0 : -1;
 }
 
-int ParseFloatEdit(const QLineEdit* edit, float& out) { return edit ? ParseFloatText(edit->text(), out) : -1; }
+int ParseFloatEdit(const QLineEdit* edit, float& out) {
+    return edit ? ParseFloatText(edit->text(), out) : -1;
+}
 
-int TFrameTune::ParseFloatCell(int row, int column, float& out) const { return ParseFloatText(CellText(row, column), out); }
+int TFrameTune::ParseFloatCell(int row, int column, float& out) const {
+    return ParseFloatText(CellText(row, column), out);
+}
 
 QString TFrameTune::FindMethodDocument(const QString& name) const {
     QString result;
@@ -67,6 +73,24 @@ bool TFrameTune::CanShowMessages() const {
 
 int TFrameTune::TuneFromForm(std::uint8_t* record) {
     if (record == nullptr) return -1;
+    // All or nothing: the pages and the protocols read the record, so it keeps the last set-up
+    // that passed every check, never a part of one that failed. The draft starts from the record
+    // because empty number texts keep the values stored before.
+    std::array<std::uint8_t, kSetupRecordSize> draft{};
+    std::memcpy(draft.data(), record, kSetupRecordSize);
+    if (FillSetupRecord(draft.data()) != 0) return -1;
+    std::memcpy(record, draft.data(), kSetupRecordSize);
+    // The list of reference factory numbers grows with the set-ups that were taken.
+    const QString refSerial = cbZavNo->currentText();
+    if (!refSerial.isEmpty() && ItemIndexIgnoringCase(cbZavNo, refSerial) < 0) {
+        cbZavNo->addItem(refSerial);
+        const QSignalBlocker quiet(cbZavNo);
+        cbZavNo->setCurrentIndex(cbZavNo->count() - 1);
+    }
+    return 0;
+}
+
+int TFrameTune::FillSetupRecord(std::uint8_t* record) {
     SetSetupText(record, setup::AirTemp, Edit1->text());
     if (CheckEditRange(Edit1, 60, -20) != 0) return -1;
     SetSetupText(record, setup::Humidity, Edit2->text());
@@ -76,20 +100,15 @@ int TFrameTune::TuneFromForm(std::uint8_t* record) {
     SetSetupText(record, setup::Verifier, EditName->text());
     SetSetupText(record, setup::RefType, cbGHV_type->currentText());
     SetSetupText(record, setup::RefModel, cbGHVmodel->currentText());
-    const QString refSerial = cbZavNo->currentText();
-    SetSetupText(record, setup::RefSerial, refSerial);
-    if (!refSerial.isEmpty() && ItemIndexIgnoringCase(cbZavNo, refSerial) < 0) {
-        cbZavNo->addItem(refSerial);
-        const QSignalBlocker quiet(cbZavNo);
-        cbZavNo->setCurrentIndex(cbZavNo->count() - 1);
-    }
+    SetSetupText(record, setup::RefSerial, cbZavNo->currentText());
     SetSetupText(record, setup::RefClass, cbGHV_class->currentText());
     SetSetupText(record, setup::InstrSerial, edZavNoZKV->text());
     SetSetupText(record, setup::InstrRange, cb_ZKV_Diap->currentText());
     // With automatic units the reference is read in the unit the instrument reports; that is the
     // combo the measurement cycle keeps up to date.
     const bool fromInstrument = cbGHVunitsFromZKV->isChecked() && Hooks.instrumentReferenceUnit;
-    SetSetupText(record, setup::RefUnits, fromInstrument ? Hooks.instrumentReferenceUnit() : cbGHVunits->currentText());
+    SetSetupText(record, setup::RefUnits,
+                 fromInstrument ? Hooks.instrumentReferenceUnit() : cbGHVunits->currentText());
 
     // An empty edit keeps the factor, an unreadable one makes it 0.
     float factor = ReadFloat32(record, setup::ErrorFactor);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -423,25 +424,65 @@ TEST_F(ProtocolEndToEnd, TheReportButtonsMakeProtocolWorkbooksWhoseCellsHoldTheR
 }
 
 TEST_F(ProtocolEndToEnd, AProtocolTheLibraryCannotMakeEndsWithItsCodeAndNoWorkbook) {
-    const struct {
-        const char* name;
-        const char* missing;
-        const char* message;
-    } cases[] = {
-        {"no reports folder", "reports", "Ошибка при создании отчёта. Код ошибки:-104"},
-        {"no templates", "xls_template", "Ошибка при создании отчёта. Код ошибки:-103"},
-    };
     sweep(50.0, 12.0, 5.0);
     record(1);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(folder.file(c.missing));
-        dialogs.shown.clear();
-        results->Btn_ToExcel->click();
-        EXPECT_EQ(dialogs.texts(), std::vector<QString>{U(c.message)});
-        EXPECT_TRUE(handedOver.empty());
-    }
-    EXPECT_FALSE(std::filesystem::exists(folder.file("reports")));
+    std::filesystem::remove_all(folder.file("xls_template"));
+    results->Btn_ToExcel->click();
+    EXPECT_EQ(dialogs.texts(), std::vector<QString>{U("Ошибка при создании отчёта. Код ошибки:-103")});
+    EXPECT_TRUE(handedOver.empty());
+}
+
+// The first protocol of a fresh installation: the workstation makes the folder the protocols are
+// saved in. Only a folder that cannot be made stops the protocol, with a message naming it.
+TEST_F(ProtocolEndToEnd, AMissingReportsFolderIsMadeAndOneThatCannotBeIsNamed) {
+    namespace fs = std::filesystem;
+    sweep(50.0, 12.0, 5.0);
+    record(1);
+    const std::string reports = folder.file("reports");
+    fs::remove_all(reports);
+    results->Btn_ToExcel->click();
+    EXPECT_EQ(dialogs.texts(), std::vector<QString>{});
+    EXPECT_TRUE(fs::is_directory(reports));
+    const std::string path = reports + "/" + kVerificationMap.title + " 2024.03.07 09.05.03.xlsx";
+    EXPECT_TRUE(fs::is_regular_file(path));
+    ASSERT_EQ(handedOver, std::vector<std::string>{path});
+
+    // A file where the folder should be.
+    fs::remove_all(reports);
+    { std::ofstream(reports) << "not a folder"; }
+    now += std::chrono::seconds(1);
+    results->Btn_ToExcel->click();
+    EXPECT_EQ(dialogs.texts(), std::vector<QString>{U("Невозможно создать папку для протоколов: ") +
+                                                    QString::fromStdString(reports)});
+    EXPECT_TRUE(fs::is_regular_file(reports)) << "the file is left as it was";
+    EXPECT_EQ(handedOver.size(), 1u);
+}
+
+// "Записать" with a set-up the user typed wrong and did not apply records nothing, and the next
+// protocol still shows the set-up under which the points were measured, not the refused one.
+TEST_F(ProtocolEndToEnd, ARefusedSetupNeverReachesTheProtocol) {
+    sweep(50.0, 12.0, 5.0);
+    record(1);
+    tune->Edit1->setText("70");  // typed on the set-up page, not applied
+    ASSERT_TRUE(tune->BitBtn_Apply->isEnabled());
+    sweep(60.0, 13.0, 6.0);
+    dialogs.shown.clear();
+    meas->BitBtn_Write->click();
+    EXPECT_EQ(dialogs.texts(), (std::vector<QString>{U("Значение вне допустимого диапазона -20...60 !"),
+                                                     U("Указаны неверные значения!")}));
+    EXPECT_EQ(meas->MeasCount, 1) << "no point recorded";
+    EXPECT_EQ(results->ListViewResults->topLevelItemCount(), 2);
+    EXPECT_EQ(SetupText(window->SetupRecord, setup::AirTemp), "20") << "the record keeps the applied set-up";
+
+    dialogs.shown.clear();
+    results->Btn_ToExcel->click();
+    EXPECT_EQ(dialogs.texts(), std::vector<QString>{});
+    ASSERT_EQ(handedOver.size(), 1u);
+    const testing_support::OpenpyxlView workbook = testing_support::ReadWithOpenpyxl(handedOver[0]);
+    ASSERT_EQ(workbook.error, "");
+    EXPECT_EQ(workbook.values.at("S-1!D18"), "20");
+    EXPECT_EQ(workbook.values.at("S-2!D18"), "20");
+    EXPECT_EQ(tune->Edit1->text(), "70") << "the page keeps what was typed";
 }
 
 }  // namespace

@@ -13,11 +13,13 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <set>
@@ -27,9 +29,12 @@
 #include "app/controls/tool_chart.h"
 #include "platform/class_library/utf8_literal.h"
 #include "sim/archive.h"
+#include "tests/app/archive_file_bytes.h"
 #include "tests/support/printers.h"
 #include "tests/support/qt_application.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/selection_pixels.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -64,11 +69,12 @@ TArchiveRecord Failed() {
 }
 
 class ArchiveTable : public ::testing::Test, testing_support::WithApplication {
-protected:
+  protected:
     ArchiveTable() : page(std::make_unique<TFrameArchiv>()), table(page->ListViewArchiv1) {}
 
     void AddRows(int count) {
-        for (int n = 0; n < count; ++n) page->AddArchiveRow(table, FromBytes(sim::MeasuredArchiveRecordBytes(n)));
+        for (int n = 0; n < count; ++n)
+            page->AddArchiveRow(table, FromBytes(sim::MeasuredArchiveRecordBytes(n)));
     }
     QStringList Cells(int row) const {
         QStringList cells;
@@ -97,7 +103,7 @@ protected:
         QKeyEvent press(QEvent::KeyPress, key, modifiers);
         QApplication::sendEvent(table, &press);
     }
-    std::vector<QPointF> Points(TChart* chart, int series) const { 
+    std::vector<QPointF> Points(TChart* chart, int series) const {
         const QList<QPointF> points = chart->Series[static_cast<std::size_t>(series)]->points();
         return {points.begin(), points.end()};
     }
@@ -113,19 +119,16 @@ TEST_F(ArchiveTable, IsBuiltAsItsFormDescribes) {
         const char* caption;
         int width;
     } columns[] = {
-        {"№", 40},         {"  Дата/время", 120}, {"Т в.с., °С", 80}, {"Единицы", 80},    {"P  эт.", 60},
-        {"P изм. 1", 71},   {"Погр.1, % ", 88},    {"Зав.№ 1", 80},    {"P изм. 2", 72},   {"Погр.2, % ", 88},
-        {"Зав.№ 2", 80},    {"P изм. 3", 72},      {"Погр.3, % ", 90}, {"Зав.№ 3", 80},    {"P изм. 4", 75},
+        {"№", 40},          {"  Дата/время", 120}, {"Т в.с., °С", 80}, {"Единицы", 80},  {"P  эт.", 60},
+        {"P изм. 1", 71},   {"Погр.1, % ", 88},    {"Зав.№ 1", 80},    {"P изм. 2", 72}, {"Погр.2, % ", 88},
+        {"Зав.№ 2", 80},    {"P изм. 3", 72},      {"Погр.3, % ", 90}, {"Зав.№ 3", 80},  {"P изм. 4", 75},
         {"Погр.4, % ", 90}, {"Зав.№ 4", 80},
     };
     ASSERT_EQ(table->columnCount(), 17);
-    // The form's widths, all scaled by one factor for the table's font (and rounded up).
-    double scale = std::numeric_limits<double>::max();
-    for (int i = 0; i < 17; ++i) scale = std::min(scale, static_cast<double>(table->columnWidth(i)) / columns[i].width);
-    EXPECT_GE(scale, 1.0);
+    // Never narrower than the form's widths (their cells may need more in the table's font).
     for (int i = 0; i < 17; ++i) {
         EXPECT_EQ(table->headerItem()->text(i), U(columns[i].caption)) << i;
-        EXPECT_LT(table->columnWidth(i) - columns[i].width * scale, 1.0) << i;
+        EXPECT_GE(table->columnWidth(i), columns[i].width) << i;
     }
     EXPECT_FALSE(table->header()->sectionsClickable());
     EXPECT_EQ(table->selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -135,8 +138,8 @@ TEST_F(ArchiveTable, IsBuiltAsItsFormDescribes) {
 
     QStringList units;
     for (int i = 0; i < page->UnitStr->count(); ++i) units << page->UnitStr->item(i)->text();
-    EXPECT_EQ(units, (QStringList{"--", "--", "--", "--", "--", U("Па"), U("кПа"), U("МПа"), U("кгс/см2"), U("кгс/м2"),
-                                  U("мм.рт.ст."), U("бар"), "psi", "--", "--", "--"}));
+    EXPECT_EQ(units, (QStringList{"--", "--", "--", "--", "--", U("Па"), U("кПа"), U("МПа"), U("кгс/см2"),
+                                  U("кгс/м2"), U("мм.рт.ст."), U("бар"), "psi", "--", "--", "--"}));
     EXPECT_TRUE(page->UnitStr->isHidden());
     EXPECT_EQ(page->MakeGraph->objectName(), "MakeGraph");
     EXPECT_EQ(page->MakeGraph->text(), U("   Построить график"));
@@ -153,18 +156,29 @@ TEST_F(ArchiveTable, IsBuiltAsItsFormDescribes) {
         const char* barName;
         std::vector<const char*> buttons;  // by position, null for a separator
     } charts[] = {
-        {page->ArchiveGraph, "ArchiveGraph", "Значения",
-         {{"P эт.", Qt::black}, {"P 1", Qt::red}, {"P 2", QColor(0, 128, 0)}, {"P 3", Qt::yellow}, {"P 4", Qt::blue}},
-         page->ArchiveGraphToolBar, "ArchiveGraphToolBar",
-         {"ARLeft", "ARRight", "ARUp", "ARDown", nullptr, "ToolButton2", "ToolButton4", "ARNoZoom", nullptr,
-          "ARZoomXIn", "ARZoomXOut", nullptr, "ARZoomYIn", "ARZoomYOut", nullptr, "ARPrint", nullptr, "ToolButton19",
-          nullptr, "ToolButton27"}},
-        {page->FaultGraph, "FaultGraph", "Погрешность, %",
+        {page->ArchiveGraph,
+         "ArchiveGraph",
+         "Значения",
+         {{"P эт.", Qt::black},
+          {"P 1", Qt::red},
+          {"P 2", QColor(0, 128, 0)},
+          {"P 3", Qt::yellow},
+          {"P 4", Qt::blue}},
+         page->ArchiveGraphToolBar,
+         "ArchiveGraphToolBar",
+         {"ARLeft",   "ARRight", "ARUp",      "ARDown",       nullptr, "ToolButton2", "ToolButton4",
+          "ARNoZoom", nullptr,   "ARZoomXIn", "ARZoomXOut",   nullptr, "ARZoomYIn",   "ARZoomYOut",
+          nullptr,    "ARPrint", nullptr,     "ToolButton19", nullptr, "ToolButton27"}},
+        {page->FaultGraph,
+         "FaultGraph",
+         "Погрешность, %",
          {{"1", Qt::black}, {"2", Qt::red}, {"3", QColor(0, 128, 0)}, {"4", Qt::yellow}},
-         page->ToolBar1, "ToolBar1",
-         {"ToolButton5", "ToolButton6", "ToolButton7", "ToolButton8", nullptr, "ToolButton10", "ToolButton11",
-          "ToolButton12", nullptr, "ToolButton14", "ToolButton16", nullptr, "ToolButton18", "ToolButton20", nullptr,
-          "ToolButton23", nullptr, "ToolButton22", nullptr, "ToolButton25"}},
+         page->ToolBar1,
+         "ToolBar1",
+         {"ToolButton5",  "ToolButton6",  "ToolButton7",  "ToolButton8",  nullptr,
+          "ToolButton10", "ToolButton11", "ToolButton12", nullptr,        "ToolButton14",
+          "ToolButton16", nullptr,        "ToolButton18", "ToolButton20", nullptr,
+          "ToolButton23", nullptr,        "ToolButton22", nullptr,        "ToolButton25"}},
     };
     for (const auto& c : charts) {
         EXPECT_EQ(c.chart->objectName(), c.name);
@@ -230,13 +244,112 @@ TEST_F(ArchiveTable, EveryColumnShowsItsCaptionAndItsWidestCellsWhole) {
     const QAbstractItemView* view = table;  // the table's own measure of its cells
     for (int column = 0; column < table->columnCount(); ++column) {
         const QString caption = table->headerItem()->text(column);
-        EXPECT_GE(table->columnWidth(column), table->header()->sectionSizeHint(column)) << caption.toStdString();
+        EXPECT_GE(table->columnWidth(column), table->header()->sectionSizeHint(column))
+            << caption.toStdString();
         EXPECT_GE(table->columnWidth(column), view->sizeHintForColumn(column)) << caption.toStdString();
         for (int row = 0; row < 2; ++row) {
             const QString text = table->topLevelItem(row)->text(column);
             EXPECT_LT(metrics.horizontalAdvance(text), table->columnWidth(column)) << text.toStdString();
         }
     }
+}
+
+// Each column is as wide as the widest text its cells can show, in the table's own font: the
+// texts are made of the font's widest digit in the row builder's formats. And a reference of
+// 1000 kPa, the default upper limit of a reference, shows whole.
+TEST_F(ArchiveTable, EveryColumnHoldsTheWidestTextItsCellsCanHave) {
+    const QFontMetrics metrics(table->font());
+    QChar digit = QLatin1Char('0');
+    for (char c = '1'; c <= '9'; ++c)
+        if (metrics.horizontalAdvance(QLatin1Char(c)) > metrics.horizontalAdvance(digit))
+            digit = QLatin1Char(c);
+    const auto digits = [digit](int n) { return QString(n, digit); };
+    const QString byte = digits(3), blank = "------";
+    const QStringList value = {digits(9), '-' + digits(8), digits(8) + '.', '-' + digits(7) + '.',
+                               blank,     "-nan",          "-inf"};
+    const QStringList serial = {digits(8), blank};
+    const QStringList units = {U("мм.рт.ст."), U("кгс/см2"), U("кгс/м2"), "psi", blank};
+    const QStringList widest[17] = {
+        {digits(3)}, {byte + '/' + byte + "/20" + byte + "  " + byte + ':' + byte + ':' + byte, blank},
+        value,       units,
+        value,       value,
+        value,       serial,
+        value,       value,
+        serial,      value,
+        value,       serial,
+        value,       value,
+        serial};
+    // A cell's text stands between two margins, and the grid line takes the cell's last pixel.
+    const int margins =
+        2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 1;
+    ASSERT_EQ(table->columnCount(), 17);
+    for (int column = 0; column < 17; ++column) {
+        const std::string caption = table->headerItem()->text(column).toStdString();
+        EXPECT_GE(table->columnWidth(column), table->header()->sectionSizeHint(column)) << caption;
+        for (const QString& text : widest[column])
+            EXPECT_LE(metrics.horizontalAdvance(text) + margins, table->columnWidth(column))
+                << caption << ": " << text.toStdString();
+    }
+
+    // A real row: the reference column's cell shows 1000.0000 whole.
+    page->resize(1223, 600);
+    page->show();
+    TArchiveRecord limit = Measured(20.0f, 1000.0f, 999.9999f, -0.5f);
+    page->AddArchiveRow(table, limit);
+    ASSERT_EQ(table->topLevelItem(0)->text(4), "1000.0000");
+    const QAbstractItemView* view = table;  // the delegate's measure of the cells shown
+    for (int column = 0; column < 17; ++column)
+        EXPECT_LE(view->sizeHintForColumn(column), table->columnWidth(column)) << column;
+
+    // The row numbers get the digits they come to.
+    const std::vector<sim::ArchiveRecordBytes> many = archive_testing::MeasuredRecords(1000);
+    const testing_support::TempFolder folder;
+    const std::string file = folder.file("thousand.zkv");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << archive_testing::ArchiveFileOf(many);
+    }
+    ASSERT_EQ(page->ImportArchiveFile(QString::fromStdString(file)), 1000);
+    EXPECT_EQ(table->topLevelItem(999)->text(0), "1000");
+    EXPECT_LE(metrics.horizontalAdvance(digits(4)) + margins, table->columnWidth(0));
+    EXPECT_LE(view->sizeHintForColumn(0), table->columnWidth(0));
+}
+
+// Rows dragged over are drawn in the selection colour, in the active window and in an inactive
+// one, with the grid lines between the cells.
+TEST_F(ArchiveTable, SelectedRowsAreDrawnSelectedInTheActiveWindowAndInAnInactiveOne) {
+    page->resize(1200, 600);
+    AddRows(6);
+    ASSERT_TRUE(testing_support::MakeActive(page.get()));
+    Mouse(QEvent::MouseButtonPress, 1, Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, 3, Qt::NoButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, 3, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(SelectedRows(), (std::set<int>{1, 2, 3}));
+    const QColor grid(0xd0, 0xd0, 0xd0);
+
+    const auto expectSelectionShown = [&](const char* window) {
+        SCOPED_TRACE(window);
+        for (int row : {1, 2, 3}) {
+            const testing_support::RowPaint selected = testing_support::PaintedRow(table, row);
+            EXPECT_GT(selected.highlight, 0.5) << "row " << row;
+            EXPECT_LT(selected.base, 0.1) << "row " << row;
+        }
+        for (int row : {0, 4}) {
+            const testing_support::RowPaint plain = testing_support::PaintedRow(table, row);
+            EXPECT_EQ(plain.highlight, 0.0) << "row " << row;
+            EXPECT_GT(plain.base, 0.5) << "row " << row;
+        }
+        const QImage image = table->viewport()->grab().toImage();
+        for (int row : {0, 2}) {
+            const QRect cell = table->visualRect(table->model()->index(row, 1));
+            EXPECT_EQ(image.pixelColor(cell.center().x(), cell.bottom()).rgb(), grid.rgb()) << "row " << row;
+            EXPECT_EQ(image.pixelColor(cell.right(), cell.center().y()).rgb(), grid.rgb()) << "row " << row;
+        }
+    };
+    expectSelectionShown("active");
+    const testing_support::OtherActiveWindow other;
+    ASSERT_FALSE(page->isActiveWindow());
+    expectSelectionShown("inactive");
 }
 
 TEST_F(ArchiveTable, EveryRecordKindHasItsRow) {
@@ -261,9 +374,9 @@ TEST_F(ArchiveTable, EveryRecordKindHasItsRow) {
 
     ASSERT_EQ(table->topLevelItemCount(), 4);
     for (int row = 0; row < 4; ++row) EXPECT_EQ(table->topLevelItem(row)->text(0), QString::number(row + 1));
-    EXPECT_EQ(Cells(0), (QStringList{"5/3/2009  14:7:0", "123456.78", U("кПа"), "-1234.567", "12345.678", "-0.5000",
-                                     "0012345", "0.0000", "0.0000", "0000000", "0.0000", "0.0000", "0000000", "0.0000",
-                                     "0.0000", "0000000"}));
+    EXPECT_EQ(Cells(0), (QStringList{"5/3/2009  14:7:0", "123456.78", U("кПа"), "-1234.567", "12345.678",
+                                     "-0.5000", "0012345", "0.0000", "0.0000", "0000000", "0.0000", "0.0000",
+                                     "0000000", "0.0000", "0.0000", "0000000"}));
     EXPECT_EQ(Cells(1), QStringList(16, QStringLiteral("------")));
     EXPECT_EQ(Cells(2), QStringList()) << "a record failing its checksum shows its number only";
     EXPECT_EQ(Cells(3)[2], "--");
@@ -337,7 +450,7 @@ TEST_F(ArchiveTable, TheGraphPlotsEveryMeasuredRowAtTheNextIndex) {
     page->AddArchiveRow(table, Measured(std::numeric_limits<float>::quiet_NaN(), 1.0f, 1.0f, 0.0f));
     page->AddArchiveRow(table, Measured(-3.0f, -300.0f, 3.0f, 1.5f));
     table->topLevelItem(5)->setSelected(true);  // the selection does not restrict the graph
-    page->ArchiveGraph->AddPoint(0, 99.0);       // what was plotted before goes
+    page->ArchiveGraph->AddPoint(0, 99.0);      // what was plotted before goes
 
     page->MakeGraph->click();
     // Points carry the values as the cells show them: 12345.6789 is plotted as 12345.678.
@@ -346,19 +459,17 @@ TEST_F(ArchiveTable, TheGraphPlotsEveryMeasuredRowAtTheNextIndex) {
         int series;
         std::vector<double> values;
     } cases[] = {
-        {page->ArchiveGraph, 0, {100.125, 200, -300}},
-        {page->ArchiveGraph, 1, {12345.678f, 2, 3}},
-        {page->ArchiveGraph, 2, {12346.678f, 3, 4}},
-        {page->ArchiveGraph, 4, {12348.678f, 5, 6}},
-        {page->FaultGraph, 0, {-0.25, 0.5, 1.5}},
-        {page->FaultGraph, 3, {-3.25, -2.5, -1.5}},
+        {page->ArchiveGraph, 0, {100.125, 200, -300}}, {page->ArchiveGraph, 1, {12345.678f, 2, 3}},
+        {page->ArchiveGraph, 2, {12346.678f, 3, 4}},   {page->ArchiveGraph, 4, {12348.678f, 5, 6}},
+        {page->FaultGraph, 0, {-0.25, 0.5, 1.5}},      {page->FaultGraph, 3, {-3.25, -2.5, -1.5}},
     };
     for (const auto& c : cases) {
         const std::vector<QPointF> points = Points(c.chart, c.series);
         ASSERT_EQ(points.size(), 3u) << c.chart->objectName().toStdString() << c.series;
         for (std::size_t i = 0; i < 3; ++i) {
             EXPECT_EQ(points[i].x(), static_cast<double>(i));
-            EXPECT_NEAR(points[i].y(), c.values[i], 1e-3) << c.chart->objectName().toStdString() << c.series << i;
+            EXPECT_NEAR(points[i].y(), c.values[i], 1e-3)
+                << c.chart->objectName().toStdString() << c.series << i;
         }
     }
     EXPECT_EQ(page->ArchiveGraph->Scale(ChartAxis::Bottom).Maximum, 2.0);

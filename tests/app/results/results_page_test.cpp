@@ -20,6 +20,7 @@
 #include "tests/support/printers.h"
 #include "tests/support/qt_application.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/selection_pixels.h"
 
 namespace {
 
@@ -302,6 +303,38 @@ TEST_F(ResultsPage, TheRowThatTakesARemovedRowsPlaceIsDrawnAtOnce) {
         << "the former point 3 is painted with its texts";
     EXPECT_TRUE(page.ListViewResults->selectedItems().isEmpty()) << "no row is chosen after a removal";
     EXPECT_FALSE(page.BitBtnRemoveLine->isEnabled());
+}
+
+// A point clicked on the page is drawn in the selection colour, and stays so when another window
+// is the active one; the grid lines stay between the cells.
+TEST_F(ResultsPage, TheClickedPointIsDrawnSelectedInTheActiveWindowAndInAnInactiveOne) {
+    for (int i = 0; i < 3; ++i) press({1});
+    page.resize(900, 400);
+    QTreeWidget* list = page.ListViewResults;
+    ASSERT_TRUE(testing_support::MakeActive(&page));
+    ClickRow(list, 1);
+    ASSERT_TRUE(list->topLevelItem(1)->isSelected());
+    const QColor grid = list->palette().color(QPalette::Midlight);
+    ASSERT_NE(grid, list->palette().color(QPalette::Base)) << "grid lines that could be seen";
+
+    const auto expectSelectionShown = [&](const char* window) {
+        SCOPED_TRACE(window);
+        const testing_support::RowPaint selected = testing_support::PaintedRow(list, 1);
+        const testing_support::RowPaint plain = testing_support::PaintedRow(list, 0);
+        EXPECT_GT(selected.highlight, 0.5) << "the selected row in the selection colour";
+        EXPECT_LT(selected.base, 0.1);
+        EXPECT_EQ(plain.highlight, 0.0);
+        EXPECT_GT(plain.base, 0.5);
+        // The lines below the first cell of a row and right of it.
+        const QImage image = list->viewport()->grab().toImage();
+        const QRect cell = list->visualRect(list->model()->index(0, 0));
+        EXPECT_EQ(image.pixelColor(cell.center().x(), cell.bottom()).rgb(), grid.rgb());
+        EXPECT_EQ(image.pixelColor(cell.right(), cell.center().y()).rgb(), grid.rgb());
+    };
+    expectSelectionShown("active");
+    const testing_support::OtherActiveWindow other;
+    ASSERT_FALSE(page.isActiveWindow());
+    expectSelectionShown("inactive");
 }
 
 }  // namespace

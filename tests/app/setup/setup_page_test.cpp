@@ -15,7 +15,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "app/measurement/frame_meas.h"
@@ -34,11 +36,17 @@ std::string Bytes(const std::uint8_t* record, std::size_t offset, std::size_t co
     return std::string(reinterpret_cast<const char*>(record + offset), count);
 }
 
+// The offset of the first byte in which the record differs from the copy, -1 when none does.
+long FirstDifference(const std::uint8_t* record, const std::vector<std::uint8_t>& copy) {
+    const auto [at, _] = std::mismatch(copy.begin(), copy.end(), record);
+    return at == copy.end() ? -1 : static_cast<long>(at - copy.begin());
+}
+
 // The code page 1251 bytes of a text, zero-terminated, as a slot holds them.
 std::string Slot(const char* utf8) { return platform::ToCp1251(U(utf8)) + '\0'; }
 
 class SetupPage : public WindowTest {
-protected:
+  protected:
     void SetUp() override {
         WindowTest::SetUp();
         start();
@@ -81,12 +89,13 @@ protected:
 };
 
 TEST(SetupRecordSlots, EveryTextSlotIsCutToItsSizeLessOneAndLeavesItsNeighboursAlone) {
-    std::vector<std::size_t> textSlots = {setup::AirTemp,   setup::Humidity,   setup::AtmPressure, setup::Verifier,
-                                      setup::RefType,   setup::RefModel,   setup::RefSerial,   setup::RefClass,
-                                      setup::InstrSerial, setup::RefUnits, setup::OwnerName,   setup::InstrRange};
+    std::vector<std::size_t> textSlots = {setup::AirTemp,   setup::Humidity,  setup::AtmPressure,
+                                          setup::Verifier,  setup::RefType,   setup::RefModel,
+                                          setup::RefSerial, setup::RefClass,  setup::InstrSerial,
+                                          setup::RefUnits,  setup::OwnerName, setup::InstrRange};
     for (int n = 1; n <= 4; ++n) {
-        for (std::size_t field : {channel::MethodDoc, channel::SensorName, channel::SensorModel, channel::SensorSerial,
-                                  channel::UnitsText, channel::OutputText})
+        for (std::size_t field : {channel::MethodDoc, channel::SensorName, channel::SensorModel,
+                                  channel::SensorSerial, channel::UnitsText, channel::OutputText})
             textSlots.push_back(SetupChannelOffset(n) + field);
     }
     const QString longText(200, QChar(u'Ж'));
@@ -143,7 +152,8 @@ TEST_F(SetupPage, ApplyWritesEveryFieldAtItsOffset) {
     EXPECT_EQ(ReadInt32(record, ch3 + channel::Dependency), -1) << "no current output";
     EXPECT_EQ(ReadFloat32(record, ch3 + channel::UnitsFactor), 1000.0f);
     EXPECT_EQ(ReadInt32(record, SetupChannelOffset(2) + channel::Used), 0);
-    EXPECT_EQ(record[SetupChannelOffset(2) + channel::SensorModel], 0) << "a channel without sensor keeps its block";
+    EXPECT_EQ(record[SetupChannelOffset(2) + channel::SensorModel], 0)
+        << "a channel without sensor keeps its block";
     EXPECT_EQ(Bytes(record, SetupChannelOffset(2) + channel::SensorName, 4), Slot("нет"));
 
     // The page shows the record in its canonical form, with nothing left to apply.
@@ -182,9 +192,10 @@ TEST_F(SetupPage, EachConditionIsCheckedInTurnAndStopsTheApplyWithItsMessage) {
         ASSERT_EQ(dialogs.shown.size(), 1u) << c.message;
         EXPECT_EQ(dialogs.shown[0].text, U(c.message));
         EXPECT_EQ(dialogs.shown[0].caption, U("Некорректное значение!"));
-        EXPECT_EQ(record[setup::Verifier], 0) << "nothing after the failing field is written: " << c.message;
+        EXPECT_TRUE(std::all_of(record, record + kSetupRecordSize, [](std::uint8_t b) { return b == 0; }))
+            << "a failed apply writes nothing: " << c.message;
     }
-    EXPECT_EQ(Bytes(record, setup::Humidity, 2), Slot("0")) << "the failing field keeps the typed text";
+    EXPECT_EQ(page->Edit3->text(), "629") << "the page keeps the typed text";
 }
 
 TEST_F(SetupPage, TheErrorFactorMustLieFromZeroToOne) {
@@ -192,8 +203,8 @@ TEST_F(SetupPage, TheErrorFactorMustLieFromZeroToOne) {
         const char* text;
         bool passes;
         float stored;
-    } cases[] = {{"1", true, 1.0f}, {"0", true, 0.0f}, {"1.0001", false, 1.0001f}, {"-0.1", false, -0.1f},
-                 {"abc", false, 0.0f}, {"", false, 0.25f}};
+    } cases[] = {{"1", true, 1.0f},      {"0", true, 0.0f},     {"1.0001", false, 0.25f},
+                 {"-0.1", false, 0.25f}, {"abc", false, 0.25f}, {"", false, 0.25f}};
     for (const Case& c : cases) {
         fillValidPage();
         WriteFloat32(record, setup::ErrorFactor, 0.25f);
@@ -204,9 +215,79 @@ TEST_F(SetupPage, TheErrorFactorMustLieFromZeroToOne) {
         EXPECT_EQ(ReadFloat32(record, setup::ErrorFactor), c.stored) << c.text;
         if (!c.passes) {
             ASSERT_EQ(dialogs.shown.size(), 1u) << c.text;
-            EXPECT_EQ(dialogs.shown[0].text, U("Значение коэффициента погрешности должно быть в диапазоне 0...1"));
+            EXPECT_EQ(dialogs.shown[0].text,
+                      U("Значение коэффициента погрешности должно быть в диапазоне 0...1"));
             EXPECT_EQ(record[setup::IsPeriodic], 7) << "later fields are left alone";
         }
+    }
+}
+
+// A failed apply is all or nothing: whichever check fails, the record keeps the last set-up that
+// passed every check, and the page keeps what the user typed.
+TEST_F(SetupPage, AFailedApplyLeavesTheRecordAsTheLastGoodApplyLeftIt) {
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        std::vector<const char*> messages;  // besides "Указаны неверные значения!"
+    } cases[] = {
+        {"temperature",
+         [this] { page->Edit1->setText("70"); },
+         {"Значение вне допустимого диапазона -20...60 !"}},
+        {"humidity",
+         [this] { page->Edit2->setText("101"); },
+         {"Значение вне допустимого диапазона 0...100 !"}},
+        {"pressure",
+         [this] { page->Edit3->setText("abc"); },
+         {"Значение вне допустимого диапазона 630...800 !"}},
+        {"error factor",
+         [this] { page->Edit_Kf_Fault->setText("1.5"); },
+         {"Значение коэффициента погрешности должно быть в диапазоне 0...1"}},
+        {"unreadable error factor",
+         [this] { page->Edit_Kf_Fault->setText("x"); },
+         {"Значение коэффициента погрешности должно быть в диапазоне 0...1"}},
+        {"equal limits of the last used channel", [this] { page->SetCellText(3, 5, "0"); }, {}},
+    };
+    showPage();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fillValidPage();
+        dialogs.shown.clear();
+        page->BitBtn_ApplyClick(nullptr);
+        ASSERT_TRUE(dialogs.shown.empty());
+        const std::vector<std::uint8_t> applied(record, record + kSetupRecordSize);
+        const int serials = page->cbZavNo->count();
+
+        // Every field the apply writes is edited, and one of them is wrong.
+        fillValidPage();
+        page->Edit1->setText("25");
+        page->Edit2->setText("60");
+        page->Edit3->setText("760");
+        page->EditName->setText(U("Петров П.П."));
+        page->cbZavNo->setCurrentText("new-serial");
+        page->edZavNoZKV->setText("00077");
+        page->Edit_Kf_Fault->setText("0.75");
+        page->rb_IsPeriodic->setChecked(false);
+        page->ed_OwnerName->setText(U("ООО Лютик"));
+        fillRow(1, {"ДРК-8", "M9", "S9", "1", "60", "  МПа", "0 - 5 мА", "квадратичн.", "2"});
+        fillRow(2, {"УЛМ-41", "M2", "S2", "0", "10", "кПа", "4 - 20 мА", "линейная", "1"});
+        c.spoil();
+        const QString typed = page->Edit1->text();
+        dialogs.shown.clear();
+        page->BitBtn_ApplyClick(nullptr);
+
+        std::vector<QString> messages;
+        for (const char* m : c.messages) messages.push_back(U(m));
+        messages.push_back(U("Указаны неверные значения!"));
+        EXPECT_EQ(dialogs.texts(), messages);
+        EXPECT_EQ(FirstDifference(record, applied), -1) << "the record still holds the last good apply";
+        EXPECT_EQ(page->cbZavNo->count(), serials) << "a number of a refused set-up is not listed";
+        EXPECT_EQ(page->Edit1->text(), typed);
+        EXPECT_EQ(page->CellText(1, 2), "M9") << "the page keeps what was typed";
+        EXPECT_TRUE(page->BitBtn_Apply->isEnabled());
+
+        page->BitBtn_UndoClick(nullptr);
+        EXPECT_EQ(page->Edit1->text(), "20") << "undo goes back to the last good apply";
+        EXPECT_EQ(page->CellText(1, 2), "M1");
     }
 }
 
@@ -245,9 +326,10 @@ TEST_F(SetupPage, NumbersBeyondTheFloatRangeAreNoNumbersAndTinyOnesAreZero) {
         const char* factorShown;
     } cases[] = {
         {"-5", "1e39", "-1e39", "1e-400", "-5.0000", "0.0000", "0.000", "0.0000"},
-        {"1e-400", "3.4028235e38", "2", "0.25", "0.0000", "340282346638528859811704183484516925440.0000", "2.000",
-         "0.2500"},
-        {"-1e39", "10", "1e38", "1", "0.0000", "10.0000", "99999996802856924650656260769173209088.000", "1.0000"},
+        {"1e-400", "3.4028235e38", "2", "0.25", "0.0000", "340282346638528859811704183484516925440.0000",
+         "2.000", "0.2500"},
+        {"-1e39", "10", "1e38", "1", "0.0000", "10.0000", "99999996802856924650656260769173209088.000",
+         "1.0000"},
     };
     for (const auto& c : cases) {
         fillValidPage();
@@ -402,7 +484,7 @@ TEST_F(SetupPage, NamesAreAddedBeforeTheAddEntryInAllFourListsAndDeletedOnConfir
 
 // Focus and keys as a user's: the window is the active one and the keys go to the focused control.
 class SetupPageWithFocus : public SetupPage {
-protected:
+  protected:
     void SetUp() override {
         SetupPage::SetUp();
         showPage();
@@ -449,9 +531,9 @@ TEST_F(SetupPageWithFocus, EnterPressesApplyExceptInTheGridAndItsCombos) {
         QWidget* control;
         bool applies;
     } cases[] = {
-        {page->Edit1, true},           {page->Edit_Kf_Fault, true},    {page->EditName, true},
-        {page->cbGHVmodel, true},      {page->cb_ZKV_Diap, true},      {page->rb_IsPeriodic, true},
-        {page->ed_OwnerName, true},    {page->Grid_Tune, false},       {page->ComboBoxModel_1, false},
+        {page->Edit1, true},        {page->Edit_Kf_Fault, true}, {page->EditName, true},
+        {page->cbGHVmodel, true},   {page->cb_ZKV_Diap, true},   {page->rb_IsPeriodic, true},
+        {page->ed_OwnerName, true}, {page->Grid_Tune, false},    {page->ComboBoxModel_1, false},
         {page->ComboUnits, false},
     };
     int temperature = 20;
@@ -482,8 +564,8 @@ TEST_F(SetupPageWithFocus, EnterPressesApplyExceptInTheGridAndItsCombos) {
 }
 
 TEST_F(SetupPageWithFocus, EnterNeverPutsTypedTextIntoAComboList) {
-    for (QComboBox* combo : {page->cbGHV_type, page->cbGHVmodel, page->cbZavNo, page->cbGHV_class, page->cbGHVunits,
-                             page->cb_ZKV_Diap}) {
+    for (QComboBox* combo : {page->cbGHV_type, page->cbGHVmodel, page->cbZavNo, page->cbGHV_class,
+                             page->cbGHVunits, page->cb_ZKV_Diap}) {
         const int count = combo->count();
         focus(combo);
         combo->lineEdit()->selectAll();
