@@ -29,11 +29,28 @@ namespace {
 bool CanUse(const platform::TMemIniFile& ini, bool save) { return save ? ini.IsReadable() : ini.IsValid(); }
 
 QString AsideTag() {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(platform::WallClockNow().time_since_epoch());
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(platform::WallClockNow().time_since_epoch());
     return "unreadable-" + QDateTime::fromMSecsSinceEpoch(ms.count()).toString("yyyyMMdd-HHmmss");
 }
 
-int LoadSave(const ProjectScope& scope, const QString& fileName, bool save) {
+// The tag fixed when the user was told which name an unreadable settings file will be kept under.
+struct PlannedAside {
+    QString path;
+    QString tag;
+};
+std::optional<PlannedAside>& Planned() {
+    static std::optional<PlannedAside> planned;
+    return planned;
+}
+
+QString TagFor(const QString& path) {
+    if (!Planned() || Planned()->path != path) Planned() = PlannedAside{path, AsideTag()};
+    return Planned()->tag;
+}
+
+int LoadSave(const ProjectScope& scope, const QString& fileName, bool save, QString& failedFile) {
+    failedFile = scope.settingsPath;
     if (save) {
         std::optional<platform::TMemIniFile> settings = SettingsForSave(scope.settingsPath);
         if (!settings) return kProjectFileError;
@@ -45,6 +62,7 @@ int LoadSave(const ProjectScope& scope, const QString& fileName, bool save) {
         SaveRestoreGlobalLists(settings, save, scope.forms);
     }
     const QString path = fileName.isEmpty() ? scope.settingsPath : fileName;
+    failedFile = path;
     if (!save && !QFileInfo::exists(path)) {
         // The forms' values stay, but a list showing no item would be saved as none and come back
         // as the first one: it shows the first one now, as after any load.
@@ -58,7 +76,8 @@ int LoadSave(const ProjectScope& scope, const QString& fileName, bool save) {
     if (save && !project.UpdateFile()) return kProjectFileError;
 
     if (scope.mainWindow) {
-        scope.mainWindow->setWindowTitle(scope.baseCaption + QStringLiteral("    ") + path.mid(path.lastIndexOf(u'/') + 1));
+        scope.mainWindow->setWindowTitle(scope.baseCaption + QStringLiteral("    ") +
+                                         path.mid(path.lastIndexOf(u'/') + 1));
     }
     return 0;
 }
@@ -68,25 +87,39 @@ int LoadSave(const ProjectScope& scope, const QString& fileName, bool save) {
 std::optional<platform::TMemIniFile> SettingsForSave(const QString& path) {
     platform::TMemIniFile settings(path);
     if (settings.IsValid()) return settings;
-    const platform::KeptAside aside = platform::KeepAside(QFile::encodeName(path).toStdString(), AsideTag().toStdString());
+    const platform::KeptAside aside =
+        platform::KeepAside(QFile::encodeName(path).toStdString(), TagFor(path).toStdString());
     if (!aside) {
         platform::DebugLine("settings file not saved: " + aside.why);
         return std::nullopt;
     }
+    // A file that goes bad later is kept under a name of its own time.
+    Planned().reset();
     platform::DebugLine("settings file that could not be read kept as " + aside.path);
     platform::TMemIniFile fresh(path);
     if (!fresh.IsValid()) return std::nullopt;
     return fresh;
 }
 
-int LoadSaveProject(const ProjectScope& scope, const QString& fileName, bool save) {
+std::optional<QString> SettingsAsideName(const QString& path) {
+    if (platform::TMemIniFile(path).IsValid()) return std::nullopt;
+    const std::string name =
+        platform::AsideName(QFile::encodeName(path).toStdString(), TagFor(path).toStdString());
+    return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
+int LoadSaveProject(const ProjectScope& scope, const QString& fileName, bool save, QString* failedFile) {
     // Called from menu handlers and the close: a failure of a page's handler during the load ends
     // the load as a failed one instead of leaving the handler.
+    QString failed;
+    int result = kProjectFileError;
     try {
-        return LoadSave(scope, fileName, save);
+        result = LoadSave(scope, fileName, save, failed);
     } catch (...) {
-        return kProjectFileError;
+        result = kProjectFileError;
     }
+    if (failedFile && result == kProjectFileError) *failedFile = failed;
+    return result;
 }
 
 }  // namespace project

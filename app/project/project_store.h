@@ -36,8 +36,16 @@ inline constexpr int kProjectMissing = -2;    // loading, and no file exists at 
 // be kept aside.
 std::optional<platform::TMemIniFile> SettingsForSave(const QString& path);
 
+// For a settings file that exists but cannot be taken as an ini file: the path it will be kept
+// under at the next save. The first look fixes the name, and the save keeps the file under that
+// very name (unless something else has taken it since, which the save never writes over). An empty
+// path when no name is free; nothing for a settings file that reads well or is missing.
+std::optional<QString> SettingsAsideName(const QString& path);
+
 // Loads or saves the state of every page: 0 on success, else one of the results above. An empty
-// name means the settings file. A failed save leaves the files as they were.
-int LoadSaveProject(const ProjectScope& scope, const QString& fileName, bool save);
+// name means the settings file. A failed save leaves the files as they were. On a file error,
+// failedFile (when given) names the file that could not be read or written.
+int LoadSaveProject(const ProjectScope& scope, const QString& fileName, bool save,
+                    QString* failedFile = nullptr);
 
 }  // namespace project

@@ -96,13 +96,56 @@ project::ProjectScope ProjectScopeOf(TFormMain* window) {
     return scope;
 }
 
+// A settings file that cannot be read leaves the program on its built-in values, and the next
+// save puts the file aside under a name of its own: the user hears of both before either matters.
+void TellOfUnreadableSettings() {
+    const QString path = SettingsFilePath();
+    const std::optional<QString> aside = project::SettingsAsideName(path);
+    if (!aside) return;
+    QString text = U("Не удалось прочитать файл настроек\n") + path +
+                   U("\n\nПрограмма запущена с начальными значениями.");
+    if (!aside->isEmpty()) {
+        text += U("\nПри сохранении настроек этот файл будет переименован в\n") +
+                QFileInfo(*aside).fileName() +
+                U("\n(в той же папке), а настройки будут записаны в новый файл.");
+    }
+    platform::MessageBox(nullptr, text, U("Внимание"), platform::MB_ICONWARNING | platform::MB_OK);
+}
+
+// The save the close makes: the project's name into the settings file, then the project. False
+// with the file that could not be written.
+bool SaveAtClose(TFormMain* window, QString& failedFile) {
+    const QString settingsPath = SettingsFilePath();
+    std::optional<platform::TMemIniFile> settings = project::SettingsForSave(settingsPath);
+    if (settings) settings->WriteString(project::kProjectSection, project::kProjectNameKey, ProjectFile);
+    if (!settings || !settings->UpdateFile()) {
+        failedFile = settingsPath;
+        return false;
+    }
+    return project::LoadSaveProject(ProjectScopeOf(window), ProjectFile, true, &failedFile) == 0;
+}
+
+// Nothing is lost unless the user says so: the safe answer, also Enter's, keeps the window open
+// so that the cause (a full disk, a locked folder) can be mended and the close tried again.
+bool QuitWithoutSaving(const QString& failedFile) {
+    const bool settingsFile = failedFile == SettingsFilePath();
+    const QString text =
+        U("Невозможно сохранить проект!\n") +
+        (settingsFile ? U("Не удалось записать файл настроек\n") : U("Не удалось записать файл проекта\n")) +
+        failedFile + U("\n\nВыйти из программы без сохранения?");
+    return platform::MessageBox(nullptr, text, U("Ошибка"),
+                                platform::MB_ICONERROR | platform::MB_YESNO | platform::MB_DEFBUTTON2) ==
+           platform::IDYES;
+}
+
 }  // namespace
 
 TFormMain::TFormMain(QWidget* parent)
     : QMainWindow(parent),
       OpenDialog1{"zkv", U("Проект АРМ ЗКВ|*.zkv|Все файлы|*.*"), U("Открыть проект АРМ ЗКВ")},
       SaveDialog1{"zkv", U("Проект АРМ ЗКВ|*.zkv|Все файлы|*.*"), U("Сохранить проект АРМ ЗКВ"), true},
-      OpenDialogASCIIfileArcive{"zkv", U("Файлы архива ЗКВ-7|*.zkv|Все файлы|*.*"), U("Открыть файл архива ЗКВ")} {
+      OpenDialogASCIIfileArcive{"zkv", U("Файлы архива ЗКВ-7|*.zkv|Все файлы|*.*"),
+                                U("Открыть файл архива ЗКВ")} {
     setObjectName("FormMain");
     platform::MarkAsOwner(this);
     if (FormMain == nullptr) FormMain = this;
@@ -138,9 +181,9 @@ TFormMain::TFormMain(QWidget* parent)
                        [this] { statusPanels_[1]->clear(); }});
 
     if (!IsUserAdmin()) {
-        platform::MessageBox(nullptr,
-                             U("Программа запущена не от имени администратора!\n Работа программы невозможна."),
-                             U("  Ошибка"), platform::MB_ICONERROR | platform::MB_OK);
+        platform::MessageBox(
+            nullptr, U("Программа запущена не от имени администратора!\n Работа программы невозможна."),
+            U("  Ошибка"), platform::MB_ICONERROR | platform::MB_OK);
         platform::RequestQuit();
     }
     TimerRx->start();
@@ -171,7 +214,8 @@ void TFormMain::BuildMenu() {
     N111->setObjectName("N111");
     N4 = item(N111, "N4", "Открыть проект", &TFormMain::N4Click);
     N7 = item(N111, "N7", "Сохранить проект", &TFormMain::N7Click);
-    N8_Import_Archive = item(N111, "N8_Import_Archive", "Импорт архива из файла", &TFormMain::N8_Import_ArchiveClick);
+    N8_Import_Archive =
+        item(N111, "N8_Import_Archive", "Импорт архива из файла", &TFormMain::N8_Import_ArchiveClick);
     Driver = item(N111, "Driver", "Драйвер COM-порта", &TFormMain::DriverClick);
     N4_Exit = item(N111, "N4_Exit", "Выход", &TFormMain::N4_ExitClick);
     N_Grad = MainMenu1->addMenu(U("Градуировка"));
@@ -200,7 +244,8 @@ void TFormMain::BuildStatusBar() {
 
 void TFormMain::BuildHiddenLists() {
     QStringList errors;
-    for (int code = 0; code < kInstrumentErrorCount; ++code) errors << QString::fromUtf8(InstrumentErrorText(code));
+    for (int code = 0; code < kInstrumentErrorCount; ++code)
+        errors << QString::fromUtf8(InstrumentErrorText(code));
     strConst_UAIL_err_Code2ASCII = new QListWidget(Connection);
     strConst_UAIL_err_Code2ASCII->setObjectName("strConst_UAIL_err_Code2ASCII");
     strConst_UAIL_err_Code2ASCII->addItems(errors);
@@ -239,9 +284,12 @@ void TFormMain::BuildPages() {
         QWidget* sheet;
         const char* name;
         const char* caption;
-    } sheets[] = {{Connection, "Connection", "Настройка связи"}, {Measurement, "Measurement", "Настройка"},
-                  {TabSheet2, "TabSheet2", "Измерение"},        {TabSheet3, "TabSheet3", "Результаты"},
-                  {TabSheet1, "TabSheet1", "Архив"},            {TabSheet4, "TabSheet4", "Настройки ЗКВ-7"}};
+    } sheets[] = {{Connection, "Connection", "Настройка связи"},
+                  {Measurement, "Measurement", "Настройка"},
+                  {TabSheet2, "TabSheet2", "Измерение"},
+                  {TabSheet3, "TabSheet3", "Результаты"},
+                  {TabSheet1, "TabSheet1", "Архив"},
+                  {TabSheet4, "TabSheet4", "Настройки ЗКВ-7"}};
     for (const auto& s : sheets) {
         s.sheet->setObjectName(s.name);
         Pages->addTab(s.sheet, U(s.caption));
@@ -318,7 +366,8 @@ void TFormMain::FormShow() {
     SelectPage(0);
     FrameZKV_Settings1->DefaultConfClick(nullptr);
     const QStringList arguments = platform::CommandLineArguments();
-    if (!arguments.isEmpty() && arguments.first() == "-tuvek") FrameZKV_Settings1->GroupBoxZavNo->setVisible(true);
+    if (!arguments.isEmpty() && arguments.first() == "-tuvek")
+        FrameZKV_Settings1->GroupBoxZavNo->setVisible(true);
 
     setupBlock_ = std::make_unique<std::uint8_t[]>(kSetupRecordSize);
     currentBlock_ = std::make_unique<std::uint8_t[]>(kCurrentRowSize);
@@ -328,6 +377,7 @@ void TFormMain::FormShow() {
     FrameMeas1->SetRecords(SetupRecord, CurrentRow);
     AttachResultsSetup(Frame_Results1, SetupRecord);
     FrameZKV_Settings1->WriteSystemDT->setText(U("Записать в прибор \n дату и время ПК"));
+    TellOfUnreadableSettings();
 }
 
 void TFormMain::PagesChange(int newIndex) {
@@ -363,14 +413,8 @@ bool TFormMain::FormClose() {
                                             platform::MB_ICONQUESTION | platform::MB_YESNOCANCEL);
     if (answer == platform::IDCANCEL) return false;
     if (answer == platform::IDYES) {
-        std::optional<platform::TMemIniFile> settings = project::SettingsForSave(SettingsFilePath());
-        if (settings) settings->WriteString(project::kProjectSection, project::kProjectNameKey, ProjectFile);
-        if (!settings || !settings->UpdateFile() ||
-            project::LoadSaveProject(ProjectScopeOf(this), ProjectFile, true) != 0) {
-            // Nothing is lost: the window stays, and the user may close again without saving.
-            ShowError(U("Невозможно сохранить проект!"));
-            return false;
-        }
+        QString failedFile;
+        if (!SaveAtClose(this, failedFile) && !QuitWithoutSaving(failedFile)) return false;
     }
     ShutDownLink();
     FreeBlocks();

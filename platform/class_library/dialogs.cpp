@@ -46,7 +46,8 @@ int RunMessageBox(QWidget* parent, const QString& caption, const QString& text, 
     box.setEscapeButton(buttons[escapeIndex]);
     // Only a button's own click (by the mouse, its key, Enter or Esc) is a choice.
     QAbstractButton* clicked = nullptr;
-    QObject::connect(&box, &QMessageBox::buttonClicked, &box, [&clicked](QAbstractButton* button) { clicked = button; });
+    QObject::connect(&box, &QMessageBox::buttonClicked, &box,
+                     [&clicked](QAbstractButton* button) { clicked = button; });
     box.exec();
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         if (clicked == buttons[i]) return choices[i].result;
@@ -128,14 +129,18 @@ class QtDialogs final : public Dialogs {
         const Choice cancelChoice{"", QMessageBox::RejectRole, IDCANCEL, QMessageBox::Cancel};
         const Choice yesChoice{"", QMessageBox::YesRole, IDYES, QMessageBox::Yes};
         const Choice noChoice{"", QMessageBox::NoRole, IDNO, QMessageBox::No};
+        const std::size_t defaultIndex = (flags & 0xF00u) == MB_DEFBUTTON2 ? 1 : 0;
         switch (flags & 0x0Fu) {
             case MB_OKCANCEL:
-                return RunMessageBox(owner, caption, text, icon, {okChoice, cancelChoice}, 0, 1, IDCANCEL);
+                return RunMessageBox(owner, caption, text, icon, {okChoice, cancelChoice}, defaultIndex, 1,
+                                     IDCANCEL);
             case MB_YESNOCANCEL:
-                return RunMessageBox(owner, caption, text, icon, {yesChoice, noChoice, cancelChoice}, 0, 2, IDCANCEL);
+                return RunMessageBox(owner, caption, text, icon, {yesChoice, noChoice, cancelChoice},
+                                     defaultIndex, 2, IDCANCEL);
             case MB_YESNO:
                 // The system box offers no way out but the two buttons; closing it counts as No.
-                return RunMessageBox(owner, caption, text, icon, {yesChoice, noChoice}, 0, 1, IDNO);
+                return RunMessageBox(owner, caption, text, icon, {yesChoice, noChoice}, defaultIndex, 1,
+                                     IDNO);
             default:
                 return RunMessageBox(owner, caption, text, icon, {okChoice}, 0, 0, IDOK);
         }
@@ -194,9 +199,9 @@ Dialogs*& Installed() {
 // Code without widgets (the report library) shows its message boxes through the dialogs in force.
 const bool systemBoxesConnected = [] {
     SetMessageBoxHandler([](std::string_view text, std::string_view caption, unsigned flags) {
-        return CurrentDialogs().messageBox(nullptr, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                                           QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
-                                           flags);
+        return CurrentDialogs().messageBox(
+            nullptr, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+            QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())), flags);
     });
     return true;
 }();

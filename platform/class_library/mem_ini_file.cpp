@@ -8,6 +8,7 @@
 #include "platform/class_library/cp1251.h"
 #include "platform/system/clock.h"
 #include "platform/system/file_io.h"
+#include "platform/text/wide_text.h"
 
 namespace platform {
 namespace {
@@ -60,16 +61,35 @@ TMemIniFile::TMemIniFile(const QString& fileName) : fileName_(fileName) {
     // start; a dangling link is as good as no file: there is nothing to read yet.
     FileRead read = ReadRegularFile(QFile::encodeName(fileName).toStdString(), kLargestIniFile);
     switch (read.outcome) {
-        case FileRead::Outcome::Read: break;
-        case FileRead::Outcome::Missing: return;
-        case FileRead::Outcome::TooLarge: problem_ = Problem::NotAnIni; return;
+        case FileRead::Outcome::Read:
+            break;
+        case FileRead::Outcome::Missing:
+            return;
+        case FileRead::Outcome::TooLarge:
+            problem_ = Problem::NotAnIni;
+            return;
         case FileRead::Outcome::NotRegular:
-        case FileRead::Outcome::Unreadable: problem_ = Problem::Unreadable; return;
+        case FileRead::Outcome::Unreadable:
+            problem_ = Problem::Unreadable;
+            return;
     }
     // A stray zero byte spoils no more than its own line: it reads as a blank, as one written in a
     // value would have been.
     std::replace(read.bytes.begin(), read.bytes.end(), '\0', ' ');
-    Parse(FromCp1251(read.bytes));
+    Parse(DecodeText(read.bytes));
+}
+
+QString TMemIniFile::DecodeText(std::string_view bytes) {
+    // An editor that saves the file as UTF-8 may put a byte order mark before it. The mark is no
+    // text, and what follows it is UTF-8: read as code page 1251 its letters would turn into other
+    // letters, and some of them into bytes that page has no character for.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (!bytes.starts_with(kByteOrderMark)) return FromCp1251(bytes);
+    bytes.remove_prefix(kByteOrderMark.size());
+    const std::u16string text = WideFromUtf8(bytes);
+    // A mark before text that is not UTF-8 after all: the text is taken as the page it is in.
+    if (Utf8FromWide(text) != bytes) return FromCp1251(bytes);
+    return QString::fromStdU16String(text);
 }
 
 void TMemIniFile::Parse(const QString& text) {
@@ -78,29 +98,47 @@ void TMemIniFile::Parse(const QString& text) {
     // A lone CR ends a line as CR LF and LF do: a value never holds one, as it is written.
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    for (const QString& line : lines.split(u'\n')) {
+    QStringList all = lines.split(u'\n');
+    // The end of the last line is no line of its own.
+    if (!all.isEmpty() && all.back().isEmpty()) all.removeLast();
+    for (const QString& line : all) {
         const QString trimmed = TrimBlanks(line);
-        if (trimmed.isEmpty()) continue;
         if (trimmed.startsWith(u'[') && trimmed.endsWith(u']') && trimmed.size() >= 2) {
+            if (current) DropTrailingBlankLines(*current);
             current = &sectionForWrite(TrimBlanks(trimmed.mid(1, trimmed.size() - 2)));
             continue;
         }
-        // Lines before the first section belong to no section and are not kept.
+        // What comes before the first section (comments, most often) is nobody's: it is kept as
+        // it stands and written back before the sections.
         if (!current) {
-            if (!trimmed.startsWith(u';')) strayText = true;
+            if (!trimmed.isEmpty() && !trimmed.startsWith(u';')) strayText = true;
+            preamble_ << line;
             continue;
         }
         const qsizetype equals = line.indexOf(u'=');
         const QString key = equals < 0 ? QString() : TrimBlanks(line.left(equals));
-        // Comments and other lines without a key ride along untouched.
+        // Comments, blank lines and other lines without a key ride along untouched.
         if (key.isEmpty() || trimmed.startsWith(u';')) {
             current->entries.push_back({QString(), line});
         } else {
             current->entries.push_back({key, line.mid(equals + 1)});
         }
     }
-    // Text without a single section is some other kind of file.
-    if (strayText && sections_.empty()) problem_ = Problem::NotAnIni;
+    if (current) DropTrailingBlankLines(*current);
+    // Text without a single section is some other kind of file, and nothing of it is kept.
+    if (strayText && sections_.empty()) {
+        problem_ = Problem::NotAnIni;
+        preamble_.clear();
+    }
+}
+
+// The blank lines that end a section only part it from the next one; every section is written
+// with one of its own.
+void TMemIniFile::DropTrailingBlankLines(Section& section) {
+    while (!section.entries.empty() && section.entries.back().key.isEmpty() &&
+           TrimBlanks(section.entries.back().value).isEmpty()) {
+        section.entries.pop_back();
+    }
 }
 
 const TMemIniFile::Section* TMemIniFile::findSection(const QString& name) const {
@@ -251,6 +289,7 @@ QStringList TMemIniFile::ReadSection(const QString& section) const {
 
 bool TMemIniFile::UpdateFile() {
     QString text;
+    for (const QString& line : preamble_) text += line + QStringLiteral("\r\n");
     for (const Section& section : sections_) {
         text += u'[' + section.name + QStringLiteral("]\r\n");
         for (const Entry& entry : section.entries) {

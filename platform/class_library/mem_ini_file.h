@@ -4,16 +4,20 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <string_view>
 #include <vector>
 
 namespace platform {
 
 // An ini file held in memory, as the class library's TMemIniFile: read whole when made, changed in
 // memory, written whole by UpdateFile. Sections and keys match without regard to letter case and
-// keep their order and first spelling; values are the rest of the line as written. On disk the
-// file is code page 1251 with CRLF line ends; LF alone is read as well.
+// keep their order and first spelling; values are the rest of the line as written. What the file
+// holds besides keys (comments, blank lines, lines before the first section) is written back as
+// it was read. On disk the file is code page 1251 with CRLF line ends; LF alone is read as well,
+// and a file an editor saved as UTF-8 with a byte order mark is read as UTF-8 (and written back
+// in code page 1251).
 class TMemIniFile {
-public:
+  public:
     // A missing file gives an empty ini. A file that cannot be read (anything but a regular file:
     // a FIFO, a device, a folder; or one the system will not read), or that is no ini file (it is
     // larger than any ini file, or has text but no section), gives an empty ini that is not
@@ -52,7 +56,7 @@ public:
     // file that could not be read: that one is never written over.
     [[nodiscard]] bool UpdateFile();
 
-private:
+  private:
     struct Entry {
         QString key;  // empty for a line without '=' (kept as written)
         QString value;
@@ -65,11 +69,14 @@ private:
     Section& sectionForWrite(const QString& name);
     const Entry* findEntry(const QString& section, const QString& key) const;
 
+    static QString DecodeText(std::string_view bytes);
     void Parse(const QString& text);
+    static void DropTrailingBlankLines(Section& section);
 
     QString fileName_;
     enum class Problem { None, Unreadable, NotAnIni };
     Problem problem_ = Problem::None;
+    QStringList preamble_;  // the lines before the first section, as they were read
     std::vector<Section> sections_;
 };
 

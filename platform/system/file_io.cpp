@@ -223,21 +223,42 @@ FileWrite ReplaceFile(const std::string& path, std::string_view bytes) {
 
 void RemoveStaleTemporaries(const std::string& folder, std::string_view namePrefix) {
     if (namePrefix.empty()) return;
-    RemoveStale(folder, [&](std::string_view name) { return name.substr(0, namePrefix.size()) == namePrefix; });
+    RemoveStale(folder,
+                [&](std::string_view name) { return name.substr(0, namePrefix.size()) == namePrefix; });
+}
+
+namespace {
+
+constexpr int kAsideNames = 1000;
+
+std::string AsideCandidate(const std::string& path, const std::string& tag, int n) {
+    return path + "." + tag + (n == 1 ? std::string() : "-" + std::to_string(n));
+}
+
+}  // namespace
+
+std::string AsideName(const std::string& path, const std::string& tag) {
+    struct stat info;
+    for (int n = 1; n < kAsideNames; ++n) {
+        const std::string aside = AsideCandidate(path, tag, n);
+        if (lstat(aside.c_str(), &info) != 0 && errno == ENOENT) return aside;
+    }
+    return {};
 }
 
 KeptAside KeepAside(const std::string& path, const std::string& tag) {
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) return {false, {}, SystemError("cannot keep aside", path, errno)};
-    for (int n = 1; n < 1000; ++n) {
-        const std::string aside = path + "." + tag + (n == 1 ? std::string() : "-" + std::to_string(n));
+    for (int n = 1; n < kAsideNames; ++n) {
+        const std::string aside = AsideCandidate(path, tag, n);
         // Never over another file kept aside before: the kernel refuses a taken name.
         if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
             SyncFolder(Split(path).folder);
             return {true, aside, {}};
         }
         if (errno == EEXIST) continue;
-        if (errno != EINVAL && errno != ENOSYS) return {false, {}, SystemError("cannot keep aside", path, errno)};
+        if (errno != EINVAL && errno != ENOSYS)
+            return {false, {}, SystemError("cannot keep aside", path, errno)};
         // A file system without that kind of rename: look first, then rename.
         if (lstat(aside.c_str(), &info) == 0) continue;
         if (rename(path.c_str(), aside.c_str()) == 0) {

@@ -71,4 +71,7 @@ struct [[nodiscard]] KeptAside {
 };
 KeptAside KeepAside(const std::string& path, const std::string& tag);
 
+// The name KeepAside(path, tag) would give what stands at path now; empty when it would find none.
+std::string AsideName(const std::string& path, const std::string& tag);
+
 }  // namespace platform

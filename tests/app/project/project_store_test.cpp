@@ -4,17 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
 #include "platform/class_library/mem_ini_file.h"
+#include "platform/system/clock.h"
 #include "tests/app/project/test_form.h"
-#include "tests/support/file_access.h"
 #include "tests/support/device_node.h"
+#include "tests/support/file_access.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/printers.h"
 #include "tests/support/temp_folder.h"
@@ -33,10 +35,12 @@ std::string ReadBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
 
 class ProjectStore : public ::testing::Test {
-protected:
+  protected:
     ProjectStore() {
         scope = {f.forms(), QString::fromStdString(folder.file("zkvdesk.ini")), f.form.get(), "Base"};
     }
@@ -83,7 +87,8 @@ TEST_F(ProjectStore, ASuccessNamesTheProjectInTheCaption) {
 TEST_F(ProjectStore, AnEmptyNameIsTheSettingsFile) {
     f.edit->setText("settings");
     ASSERT_EQ(LoadSaveProject(scope, "", true), 0);
-    EXPECT_EQ(TMemIniFile(QString::fromStdString(settings())).ReadString("FormTest", "Edit1", ""), "settings");
+    EXPECT_EQ(TMemIniFile(QString::fromStdString(settings())).ReadString("FormTest", "Edit1", ""),
+              "settings");
     EXPECT_EQ(f.form->windowTitle(), "Base    zkvdesk.ini");
     f.edit->clear();
     ASSERT_EQ(LoadSaveProject(scope, "", false), 0);
@@ -102,7 +107,8 @@ TEST_F(ProjectStore, TheSettingsFileKeepsItsTwoListsAndProjectsKeepTheRest) {
     const TMemIniFile saved(QString::fromStdString(settings()));
     EXPECT_EQ(saved.ReadString("Doc_MP", "sg_MP_str0", ""), U("УЛМ-41"));
     EXPECT_EQ(saved.ReadString("Doc_MP", "sg_MP_str3", ""), U("МИ 1234"));
-    EXPECT_EQ(saved.ReadSection("SN_GHV_LIST"), (QStringList{"cbZavNo_str0", "cbZavNo_str1"})) << "no empty item";
+    EXPECT_EQ(saved.ReadSection("SN_GHV_LIST"), (QStringList{"cbZavNo_str0", "cbZavNo_str1"}))
+        << "no empty item";
     EXPECT_EQ(saved.ReadString("SN_GHV_LIST", "cbZavNo_str1", ""), "S2");
     EXPECT_FALSE(saved.SectionExists("FormTest"));
     const TMemIniFile project(file("p.zkv"));
@@ -165,17 +171,57 @@ TEST_F(ProjectStore, ASaveKeepsASettingsFileThatCouldNotBeReadAsideAndMakesANewO
 
         std::vector<std::string> aside;
         for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-            if (entry.path().filename().string().rfind("zkvdesk.ini.unreadable-", 0) == 0) aside.push_back(entry.path());
+            if (entry.path().filename().string().rfind("zkvdesk.ini.unreadable-", 0) == 0)
+                aside.push_back(entry.path());
         }
         ASSERT_EQ(aside.size(), 1u);
         struct stat kept;
         ASSERT_EQ(lstat(aside[0].c_str(), &kept), 0);
         EXPECT_EQ(kept.st_ino, before.st_ino) << "the very file, moved";
-        EXPECT_EQ(TMemIniFile(QString::fromStdString(settings())).ReadString("SN_GHV_LIST", "cbZavNo_str0", ""), "S1");
+        EXPECT_EQ(
+            TMemIniFile(QString::fromStdString(settings())).ReadString("SN_GHV_LIST", "cbZavNo_str0", ""),
+            "S1");
     }
     struct stat device;
     ASSERT_EQ(stat(zero.c_str(), &device), 0);
     EXPECT_TRUE(S_ISCHR(device.st_mode));
+}
+
+// The name the user is told at start is the one the save keeps the file under, though the clock
+// has moved on and a file of the first choice's name was there already.
+TEST_F(ProjectStore, TheNameToldForAnUnreadableSettingsFileIsTheOneTheSaveUses) {
+    auto now = std::chrono::system_clock::now();
+    const platform::WallClock previous = platform::SetWallClock([&] { return now; });
+    std::filesystem::create_directory(settings());
+    EXPECT_EQ(project::SettingsAsideName(file("missing.ini")), std::nullopt);
+    WriteBytes(folder.file("good.ini"), "[Doc_MP]\r\n");
+    EXPECT_EQ(project::SettingsAsideName(file("good.ini")), std::nullopt);
+
+    const std::optional<QString> told = project::SettingsAsideName(QString::fromStdString(settings()));
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(told->startsWith(QString::fromStdString(settings()) + ".unreadable-")) << told->toStdString();
+    EXPECT_FALSE(std::filesystem::exists(told->toStdString())) << "nothing is moved yet";
+    now += std::chrono::hours(25);
+    EXPECT_EQ(project::SettingsAsideName(QString::fromStdString(settings())), told)
+        << "asked again, told the same";
+    ASSERT_EQ(LoadSaveProject(scope, file("p.zkv"), true), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(told->toStdString()));
+    EXPECT_TRUE(TMemIniFile(QString::fromStdString(settings())).IsValid());
+
+    // The next one is told and kept under a name of its own time; a taken name is passed over.
+    std::filesystem::remove(settings());
+    WriteBytes(settings(), "Dear user,\r\n");
+    const std::optional<QString> second = project::SettingsAsideName(QString::fromStdString(settings()));
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, told);
+    WriteBytes(second->toStdString(), "taken meanwhile");
+    const std::optional<QString> third = project::SettingsAsideName(QString::fromStdString(settings()));
+    ASSERT_TRUE(third);
+    EXPECT_EQ(*third, *second + "-2");
+    ASSERT_EQ(LoadSaveProject(scope, file("p.zkv"), true), 0);
+    EXPECT_EQ(ReadBytes(third->toStdString()), "Dear user,\r\n");
+    EXPECT_EQ(ReadBytes(second->toStdString()), "taken meanwhile");
+    platform::SetWallClock(previous);
 }
 
 // A stray zero byte in the settings file loses nothing: the file is read for what it holds, and a
@@ -203,9 +249,8 @@ TEST_F(ProjectStore, ASaveThatCannotReachTheDiskOrWouldReplaceANonFileFailsAndKe
     const std::string before = ReadBytes(folder.file("p.zkv"));
     f.edit->setText("new");
     for (int row = 0; row < 2; ++row) SetCell(f.plain, row, 0, QString(2000, 'p'));
-    EXPECT_FALSE(testing_support::RunWithFileSizeLimit(4096, [&] {
-        return LoadSaveProject(scope, file("p.zkv"), true) == 0;
-    }));
+    EXPECT_FALSE(testing_support::RunWithFileSizeLimit(
+        4096, [&] { return LoadSaveProject(scope, file("p.zkv"), true) == 0; }));
     EXPECT_EQ(ReadBytes(folder.file("p.zkv")), before);
 
     ASSERT_EQ(symlink("p.zkv", folder.file("link.zkv").c_str()), 0);

@@ -10,8 +10,8 @@
 #include <iterator>
 #include <string>
 
-#include "tests/support/file_access.h"
 #include "tests/support/device_node.h"
+#include "tests/support/file_access.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/printers.h"
 #include "tests/support/temp_folder.h"
@@ -100,6 +100,87 @@ TEST_F(MemIniFile, ARoundTripKeepsOrderAndLinesItDoesNotUnderstand) {
     TMemIniFile ini(path());
     EXPECT_EQ(ini.ReadSections(), (QStringList{"Zeta", "Alpha"}));
     EXPECT_EQ(ini.ReadSection("Zeta"), (QStringList{"b", "a"}));
+}
+
+// What a load and a save with no change in between write back: the file as it was, byte for byte,
+// except where noted. Comments and blank lines are nobody's keys and are kept where they stand,
+// also before the first section; a byte order mark is no text.
+TEST_F(MemIniFile, ALoadAndSaveWritesBackWhatItRead) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string written;  // empty: the same bytes
+        const char* section;
+        const char* key;
+        QString value;  // what the key reads
+    } cases[] = {
+        {"comments before the first section",
+         "; Settings of the workstation\r\n;   edited by hand\r\n[Doc_MP]\r\nsg_MP_str0=doc\r\n\r\n", "",
+         "Doc_MP", "sg_MP_str0", "doc"},
+        {"comments and a blank line before the first section",
+         "; first\r\n\r\n  ; indented = not a key\r\n[A]\r\nk=v\r\n\r\n", "", "A", "k", "v"},
+        {"comments within sections",
+         "[A]\r\n; about k\r\nk=v\r\n;k=commented out\r\n  ; indented\r\n\r\n[B]\r\n;last\r\n\r\n", "", "A",
+         "k", "v"},
+        {"blank lines within a section", "[A]\r\nk=v\r\n\r\n  \r\nm=n\r\n\r\n[B]\r\nx=1\r\n\r\n", "", "A",
+         "m", "n"},
+        {"blank lines between sections are one", "[A]\r\nk=v\r\n\r\n\r\n\r\n[B]\r\nx=1\r\n[C]\r\ny=2",
+         "[A]\r\nk=v\r\n\r\n[B]\r\nx=1\r\n\r\n[C]\r\ny=2\r\n\r\n", "C", "y", "2"},
+        {"a comment only", "; nothing yet\r\n", "", "A", "k", ""},
+        {"a byte order mark", bom + "[Doc_MP]\r\nsg_MP_str0=doc\r\n\r\n",
+         "[Doc_MP]\r\nsg_MP_str0=doc\r\n\r\n", "Doc_MP", "sg_MP_str0", "doc"},
+        {"a byte order mark and a comment", bom + "; note\r\n[A]\r\nk=v\r\n\r\n",
+         "; note\r\n[A]\r\nk=v\r\n\r\n", "A", "k", "v"},
+        // The letter И is D0 98 in UTF-8; byte 98 is no character of code page 1251.
+        {"a byte order mark before UTF-8 text",
+         bom + "[Doc_MP]\r\nsg_MP_str0=\xD0\x9C\xD0\x98 2124-90\r\n\r\n",
+         "[Doc_MP]\r\nsg_MP_str0=\xCC\xC8 2124-90\r\n\r\n", "Doc_MP", "sg_MP_str0",
+         QString::fromUtf8("МИ 2124-90")},
+        {"a byte order mark before code page 1251 text", bom + "[A]\r\nk=\xCC\xC8\r\n\r\n",
+         "[A]\r\nk=\xCC\xC8\r\n\r\n", "A", "k", QString::fromUtf8("МИ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string expected = c.written.empty() ? c.bytes : c.written;
+        EXPECT_EQ(testing_support::Visible(rewritten(c.bytes)), testing_support::Visible(expected));
+        EXPECT_EQ(testing_support::Visible(rewritten(expected)), testing_support::Visible(expected))
+            << "a second save changes nothing";
+        const TMemIniFile ini(path());
+        EXPECT_TRUE(ini.IsValid());
+        EXPECT_EQ(ini.ReadString(c.section, c.key, ""), c.value);
+    }
+}
+
+// Comments and blank lines are no keys: they are not listed, not found, and a key written into
+// their section comes after them, with every other line in its place.
+TEST_F(MemIniFile, CommentsAndBlankLinesAreNoKeysAndStayWhereTheyAre) {
+    writeBytes("; head\r\n[A]\r\n; about k\r\nk=v\r\n\r\n;m=old\r\n\r\n[B]\r\nx=1\r\n");
+    {
+        TMemIniFile ini(path());
+        EXPECT_EQ(ini.ReadSections(), (QStringList{"A", "B"}));
+        EXPECT_EQ(ini.ReadSection("A"), QStringList{"k"});
+        EXPECT_FALSE(ini.ValueExists("A", ";m"));
+        EXPECT_EQ(ini.ReadString("A", "m", "none"), "none");
+        ini.WriteString("A", "m", "new");
+        ini.WriteString("A", "k", "w");
+        ini.DeleteKey("B", "x");
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    EXPECT_EQ(testing_support::Visible(readBytes()),
+              testing_support::Visible(
+                  "; head\r\n[A]\r\n; about k\r\nk=w\r\n\r\n;m=old\r\nm=new\r\n\r\n[B]\r\n\r\n"));
+}
+
+// A file that is no ini file (text without a section) keeps nothing of its text when a save
+// replaces it: the user chose to write over it.
+TEST_F(MemIniFile, ASaveOverAFileThatIsNoIniFileKeepsNoneOfItsText) {
+    writeBytes("Dear user,\r\nthis is a letter.\r\n");
+    TMemIniFile ini(path());
+    ASSERT_FALSE(ini.IsValid());
+    ini.WriteString("S", "k", "v");
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(readBytes(), "[S]\r\nk=v\r\n\r\n");
 }
 
 TEST_F(MemIniFile, ReadsLineFeedEndsAndWritesCrLf) {
@@ -239,13 +320,25 @@ TEST_F(MemIniFile, TimesAreReadWithOrWithoutSecondsElseDefault) {
         const char* text;
         QTime time;
     } cases[] = {
-        {"9:05:07", QTime(9, 5, 7)}, {"09:05:07", QTime(9, 5, 7)}, {"23:59:59", QTime(23, 59, 59)},
-        {"0:00:00", QTime(0, 0, 0)}, {"9:05", QTime(9, 5, 0)},     {" 14:30 ", QTime(14, 30, 0)},
-        {"9:5:7", QTime(9, 5, 7)},   {"9:05:7", QTime(9, 5, 7)},   {"24:00:00", fallback},
-        {"9:60:00", fallback},       {"9:05:60", fallback},        {"9", fallback},
-        {"9:005:07", fallback},      {"9::07", fallback},
-        {"9:05:07:00", fallback},    {"9.05.07", fallback},        {"", fallback},
-        {"009:05", fallback},        {"-1:05", fallback},
+        {"9:05:07", QTime(9, 5, 7)},
+        {"09:05:07", QTime(9, 5, 7)},
+        {"23:59:59", QTime(23, 59, 59)},
+        {"0:00:00", QTime(0, 0, 0)},
+        {"9:05", QTime(9, 5, 0)},
+        {" 14:30 ", QTime(14, 30, 0)},
+        {"9:5:7", QTime(9, 5, 7)},
+        {"9:05:7", QTime(9, 5, 7)},
+        {"24:00:00", fallback},
+        {"9:60:00", fallback},
+        {"9:05:60", fallback},
+        {"9", fallback},
+        {"9:005:07", fallback},
+        {"9::07", fallback},
+        {"9:05:07:00", fallback},
+        {"9.05.07", fallback},
+        {"", fallback},
+        {"009:05", fallback},
+        {"-1:05", fallback},
     };
     TMemIniFile ini(path());
     for (const auto& c : cases) {
@@ -290,7 +383,8 @@ TEST_F(MemIniFile, AFileThatCannotBeReadOrIsNoIniFileReadsAsAnInvalidEmptyIni) {
     // A FIFO without a writer would hang a plain open for ever, /dev/zero would never end: neither is
     // read, and neither counts as read.
     ASSERT_EQ(mkfifo(folder.file("fifo.ini").c_str(), 0600), 0);
-    ASSERT_EQ(symlink(testing_support::DeviceLike(folder, "zero").c_str(), folder.file("zero.ini").c_str()), 0);
+    ASSERT_EQ(symlink(testing_support::DeviceLike(folder, "zero").c_str(), folder.file("zero.ini").c_str()),
+              0);
     for (const char* name : {"folder.ini", "fifo.ini", "zero.ini"}) {
         EXPECT_FALSE(TMemIniFile(path(name)).IsValid()) << name;
         EXPECT_FALSE(TMemIniFile(path(name)).IsReadable()) << name;
@@ -330,7 +424,8 @@ TEST_F(MemIniFile, AFailedUpdateLeavesTheOldFileWholeAndNoLeftovers) {
     EXPECT_FALSE(written);
     std::ifstream in(locked.file(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked.path()), {}), 1) << "no temporary file is left";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked.path()), {}), 1)
+        << "no temporary file is left";
 }
 
 // A value can never add a section or a key, whatever it holds; names that could not be read back
@@ -370,8 +465,9 @@ TEST_F(MemIniFile, DeleteKeyRemovesTheKeyInAnyCaseAndNothingElse) {
 // A stray zero byte, as a crash or a bad sector leaves one, spoils at most its own line: every other
 // section and key is read, and a save gives them all back.
 TEST_F(MemIniFile, AStrayZeroByteSpoilsAtMostItsOwnLine) {
-    writeBytes(std::string("[Doc_MP]\r\nsg_MP_str0=doc") + '\0' +
-               "ument\r\nsg_MP_str1=second\r\n[SN_GHV_LIST]\r\ncbZavNo_str0=1001\r\n[Project]\r\nName=/p.zkv\r\n");
+    writeBytes(
+        std::string("[Doc_MP]\r\nsg_MP_str0=doc") + '\0' +
+        "ument\r\nsg_MP_str1=second\r\n[SN_GHV_LIST]\r\ncbZavNo_str0=1001\r\n[Project]\r\nName=/p.zkv\r\n");
     {
         TMemIniFile ini(path());
         EXPECT_TRUE(ini.IsValid());
@@ -382,8 +478,9 @@ TEST_F(MemIniFile, AStrayZeroByteSpoilsAtMostItsOwnLine) {
         ini.WriteString("Project", "Name", "/q.zkv");
         ASSERT_TRUE(ini.UpdateFile());
     }
-    EXPECT_EQ(readBytes(), "[Doc_MP]\r\nsg_MP_str0=doc ument\r\nsg_MP_str1=second\r\n\r\n"
-                           "[SN_GHV_LIST]\r\ncbZavNo_str0=1001\r\n\r\n[Project]\r\nName=/q.zkv\r\n\r\n");
+    EXPECT_EQ(readBytes(),
+              "[Doc_MP]\r\nsg_MP_str0=doc ument\r\nsg_MP_str1=second\r\n\r\n"
+              "[SN_GHV_LIST]\r\ncbZavNo_str0=1001\r\n\r\n[Project]\r\nName=/q.zkv\r\n\r\n");
 }
 
 // A full disk: the write of the new file fails part way. The old file stays whole and the save
@@ -399,7 +496,8 @@ TEST_F(MemIniFile, AWriteThatDoesNotReachTheDiskFailsAndKeepsTheOldFile) {
     };
     EXPECT_FALSE(testing_support::RunWithFileSizeLimit(4096, save));
     EXPECT_EQ(readBytes(), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "no temporary file is left";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1)
+        << "no temporary file is left";
     EXPECT_TRUE(testing_support::RunWithFileSizeLimit(64 * 1024, save));
     EXPECT_TRUE(TMemIniFile(path()).ValueExists("New", "k299"));
 }
