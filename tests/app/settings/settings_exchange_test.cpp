@@ -808,6 +808,10 @@ TEST_F(SettingsOnSimulator, AType43ReferenceWithABrokenRangeAnswerDoesNotBlockTh
         TDeviceSettings expected = own;
         expected.Averaging = 9;
         EXPECT_EQ(instrumentSettings(), Bytes(expected)) << c.name;
+        EXPECT_EQ(page->ebLowEtl->text(), c.low ? c.low : "0.000000")
+            << c.name << ": still the reported range";
+        EXPECT_EQ(page->ebHiEtl->text(), c.high ? c.high : "1000.000000") << c.name;
+        EXPECT_EQ(page->cfgApprox->value(), 9) << c.name;
     }
 }
 
