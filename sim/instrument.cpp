@@ -270,8 +270,10 @@ std::string Instrument::measure(long long source) const {
 }
 
 std::size_t Instrument::blockReadLength(int type, int reg) const {
-    if (type == 2 && reg < kSettingsStart) return kClockBlockLength - static_cast<std::size_t>(reg);
-    return std::min(kMaxBlock, kMemorySizes[type] - static_cast<std::size_t>(reg));
+    const std::size_t limit = std::min(kMaxBlock, blockLimit_);
+    if (type == 2 && reg < kSettingsStart)
+        return std::min(limit, kClockBlockLength - static_cast<std::size_t>(reg));
+    return std::min(limit, kMemorySizes[type] - static_cast<std::size_t>(reg));
 }
 
 std::string Instrument::readRegister(int type, int reg, int dataType) {

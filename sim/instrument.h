@@ -77,6 +77,9 @@ public:
     };
     const Emulation& emulation() const { return emulation_; }
 
+    // The most bytes the instrument puts into the answer to a block read (32 at most).
+    void setBlockLimit(std::size_t bytes) { blockLimit_ = bytes; }
+
     // Faults apply to the next answers, one each, in the order pushed.
     void pushFault(const Fault& fault, int times = 1);
     void clearFaults() { faults_.clear(); }
@@ -122,6 +125,7 @@ private:
     std::vector<std::string> requests_;
     InstrumentClock clock_;
     Emulation emulation_;
+    std::size_t blockLimit_ = 32;
 };
 
 }  // namespace sim

@@ -70,3 +70,16 @@ std::optional<QDate> DeviceDateInYear(const QDate& dayAndMonth, int yearByte) {
     if (!QDate::isValid(y, dayAndMonth.month(), dayAndMonth.day())) return std::nullopt;
     return QDate(y, dayAndMonth.month(), dayAndMonth.day());
 }
+
+bool ClockTurnsYearSoon(std::string_view blockHex) {
+    // Byte 0 is the control byte, bytes 2..4 the time and 5..6 the day and month.
+    constexpr std::size_t kTimeAt = 4;
+    constexpr std::size_t kDateAt = 10;
+    if (blockHex.size() < kDateAt + 4) return false;
+    const int control = HexDigit(blockHex[0]);
+    if (control < 0 || (control << 4 & kClockStopped) != 0) return false;
+    const std::optional<QTime> time = DeviceTimeFromHex(blockHex.substr(kTimeAt));
+    const std::optional<QDate> date = DeviceDateFromHex(blockHex.substr(kDateAt));
+    if (!time || !date || date->month() != 12 || date->day() != 31) return false;
+    return time->secsTo(QTime(23, 59, 59)) < kYearTurnMarginSeconds;
+}

@@ -38,6 +38,13 @@ std::optional<QTime> DeviceTimeFromHex(std::string_view text);
 std::optional<QDate> DeviceDateFromHex(std::string_view text);
 // The year byte's answer as a decimal number, 0 when it holds none.
 int YearFromText(std::string_view text);
+// The seconds before a new year in which a year read now may turn before a write that follows
+// reaches the instrument.
+inline constexpr int kYearTurnMarginSeconds = 3;
+// The clock block's answer (from byte 0) shows a running clock within that margin of midnight on
+// 31 December. A standing clock, or one whose time or date cannot be read, turns no year.
+bool ClockTurnsYearSoon(std::string_view blockHex);
+
 // The clock's date once its year is known: the day and month of the first step in that year, or
 // nothing when they form no date in it.
 std::optional<QDate> DeviceDateInYear(const QDate& dayAndMonth, int yearByte);

@@ -140,6 +140,10 @@ int FillUnknownSettings(TDeviceSettings& record, SettingsByteSet& known, int fir
     return count;
 }
 
+SettingsByteSet InstrumentOwnBytes() {
+    return SettingsByteRange(0, static_cast<int>(offsetof(TDeviceSettings, Averaging)));
+}
+
 int FirstMissingByte(const SettingsByteSet& bytes) {
     for (std::size_t k = 0; k < bytes.size(); ++k) {
         if (!bytes.test(k)) return static_cast<int>(k);

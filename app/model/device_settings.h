@@ -67,6 +67,10 @@ int PutSettingsHex(TDeviceSettings& record, int first, std::string_view hex);
 // from byte first on become known, and known bytes keep their values. Returns the bytes carried.
 int FillUnknownSettings(TDeviceSettings& record, SettingsByteSet& known, int first, std::string_view hex);
 
+// The bytes the instrument changes by itself: its clock's year and the archive word, which the
+// archive clearing writes. What the page learnt of them may be stale by the time it writes.
+SettingsByteSet InstrumentOwnBytes();
+
 // The first byte not in the set, or -1 when the set holds them all.
 int FirstMissingByte(const SettingsByteSet& bytes);
 

@@ -375,17 +375,6 @@ bool TFrameZKV_Settings::ConfFromForm() {
     return true;
 }
 
-void TFrameZKV_Settings::ShowSensorNumbers(const SettingsByteSet& knownBefore) {
-    const SettingsView view = ViewOfSettings(Conf);
-    const std::array<QLineEdit*, 4> numbers = SensorNumberEdits();
-    for (int i = 0; i < 4; ++i) {
-        const SettingsByteSet bytes = SensorNoBytes(i);
-        if ((knownBefore & bytes) == bytes || (known_ & bytes) != bytes) continue;
-        numbers[i]->setText(view.sensorNo[i]);
-        shown_.sensorNo[i] = numbers[i]->text();
-    }
-}
-
 void TFrameZKV_Settings::DefaultConfClick(QObject* sender) {
     LoadDefaultConf();
     // The defaults the window puts on the page at start are nobody's choice: a write before any

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include "app/model/device_settings.h"
@@ -140,9 +139,12 @@ class TFrameZKV_Settings : public QWidget {
     void ConnectHandlers();
     SettingsView ReadForm() const;
     SettingsView FormAsTaken() const;
-    void ShowSensorNumbers(const SettingsByteSet& knownBefore);
-    void SendSettingsFirstBlock();
+    void ReadMissingSettings();
     void TakeMissingSettings(const char* answerText);
+    void TakeClock(const char* answerText);
+    void ReadOwnSettings();
+    void ShowWrittenSettings();
+    void SendSettingsFirstBlock();
     QLineEdit* LimitEdit(SettingsLimit limit) const;
     std::array<QLineEdit*, 4> SensorNumberEdits() const;
     void ShowWorkName(int index);
@@ -153,8 +155,5 @@ class TFrameZKV_Settings : public QWidget {
     // The bytes of Conf that hold what this instrument sent or what the page chose; the settings
     // write reads the others before it sends anything.
     SettingsByteSet known_;
-    // The year byte the instrument's clock has (register 16), as last read or written; the
-    // settings write sends it and no other.
-    std::optional<std::uint8_t> instrumentYear_;
-    std::optional<std::uint8_t> clockYearSent_;  // the year of a clock write not yet answered
+    int clockReads_ = 0;  // clock answers the running settings write has had
 };

@@ -38,8 +38,14 @@ constexpr int kReferenceLowRegister = 266;
 constexpr int kReferenceHighRegister = 270;
 constexpr int kSettingsClosingRegister = 49;
 constexpr int kZeroSettingRegister = 2;
-// The settings write's stage while it reads the record bytes it has not read yet.
+// The settings write's stages before it sends: it reads the record bytes it lacks, then waits
+// for the clock to be clear of midnight on New Year's Eve, then reads the bytes the instrument
+// changes by itself.
 constexpr int kStageReadsMissingSettings = 2;
+constexpr int kStageReadsClock = 3;
+constexpr int kStageReadsOwnSettings = 4;
+// A clock that reads the last seconds of a year for this many answers is not counting.
+constexpr int kClockReadsBeforeNewYear = 50;
 constexpr int kFirstReferenceUnit = 5;
 constexpr int kLastReferenceUnit = 12;
 // Where the clock answer's time fields (byte 2) and date fields (byte 5) begin.
@@ -114,7 +120,6 @@ void TFrameZKV_Settings::SetRxStage(int stage) {
     // A read begun from outside may be another instrument's: nothing read before is its own.
     FirstPartLen = 0;
     known_.reset();
-    instrumentYear_.reset();
 }
 
 void TFrameZKV_Settings::RxSetings(const char* answerText) {
@@ -126,14 +131,12 @@ void TFrameZKV_Settings::RxSetings(const char* answerText) {
         case 0:
             FirstPartLen = PutSettingsHex(Conf, 0, answer);
             known_ = SettingsByteRange(0, FirstPartLen);
-            if (FirstPartLen > 0) instrumentYear_ = Conf.Year;
             Read(kDeviceSettingsRegister + FirstPartLen, MemSettings, DataBlock);
             FRxStage = 1;
             break;
         case 1: {
             const int carried = PutSettingsHex(Conf, FirstPartLen, answer);
             known_ |= SettingsByteRange(FirstPartLen, carried);
-            if (FirstPartLen == 0 && carried > 0) instrumentYear_ = Conf.Year;
             ConfToForm();
             Read(kReferenceTypeRegister, MemCommand, DataByte);
             FRxStage = 2;
@@ -181,19 +184,28 @@ void TFrameZKV_Settings::RxSetings(const char* answerText) {
 
 void TFrameZKV_Settings::WriteConfClick(QObject*) {
     if (!ConfFromForm()) return;
-    // The year byte is the clock's: it goes back as the instrument has it, or is read first.
-    known_.set(0, instrumentYear_.has_value());
-    if (instrumentYear_) Conf.Year = *instrumentYear_;
-    if (const int missing = FirstMissingByte(known_); missing >= 0) {
+    // The clock's year and the archive word move on in the instrument: they go back as it has
+    // them at the moment of the write, read last of all.
+    known_ &= ~InstrumentOwnBytes();
+    clockReads_ = 0;
+    ReadMissingSettings();
+    ShowWorkName(kWorkWriteSettings);
+}
+
+void TFrameZKV_Settings::ReadMissingSettings() {
+    Requester = WriteConf;
+    UiExchange = true;
+    if (const int missing = FirstMissingByte(known_ | InstrumentOwnBytes()); missing >= 0) {
         FRxStage = kStageReadsMissingSettings;
-        Requester = WriteConf;
         Read(kDeviceSettingsRegister + missing, MemSettings, DataBlock);
-        UiExchange = true;
+    } else if (const int own = FirstMissingByte(known_); own >= 0) {
+        FRxStage = kStageReadsClock;
+        Read(0, MemSettings, DataBlock);
     } else {
+        ShowWrittenSettings();
         FRxStage = 0;
         SendSettingsFirstBlock();
     }
-    ShowWorkName(kWorkWriteSettings);
 }
 
 void TFrameZKV_Settings::SendSettingsFirstBlock() {
@@ -204,45 +216,79 @@ void TFrameZKV_Settings::SendSettingsFirstBlock() {
 }
 
 void TFrameZKV_Settings::TakeMissingSettings(const char* answerText) {
-    const SettingsByteSet before = known_;
-    const int first = FirstMissingByte(known_);
+    const int first =
+        FirstMissingByte(FRxStage == kStageReadsOwnSettings ? known_ : known_ | InstrumentOwnBytes());
     const int carried = first < 0 ? 0 : FillUnknownSettings(Conf, known_, first, Text(answerText));
-    if (!before.test(0) && known_.test(0)) instrumentYear_ = Conf.Year;
-    ShowSensorNumbers(before);
-    const int missing = FirstMissingByte(known_);
-    if (missing < 0) {
-        FRxStage = 0;
-        SendSettingsFirstBlock();
-        return;
-    }
     if (carried == 0) {
         // The instrument does not give the bytes: without them nothing may be written.
         FRxStage = 0;
         EndExchange();
+        ShowWrittenSettings();
         platform::MessageDlg(Message(kMessageCannotDo), platform::MsgDlgType::Error, platform::mbOK);
         return;
     }
+    if (FRxStage == kStageReadsOwnSettings) {
+        ReadOwnSettings();
+        return;
+    }
+    ReadMissingSettings();
+}
+
+void TFrameZKV_Settings::TakeClock(const char* answerText) {
+    // A year read in the last seconds of a year may turn before the write lands: the write waits
+    // until the clock has passed midnight.
+    if (ClockTurnsYearSoon(Text(answerText)) && ++clockReads_ < kClockReadsBeforeNewYear) {
+        Requester = WriteConf;
+        Read(0, MemSettings, DataBlock);
+        UiExchange = true;
+        return;
+    }
+    ReadOwnSettings();
+}
+
+void TFrameZKV_Settings::ReadOwnSettings() {
+    const int own = FirstMissingByte(known_);
+    if (own < 0) {
+        ReadMissingSettings();
+        return;
+    }
+    FRxStage = kStageReadsOwnSettings;
     Requester = WriteConf;
-    Read(kDeviceSettingsRegister + missing, MemSettings, DataBlock);
+    Read(kDeviceSettingsRegister + own, MemSettings, DataBlock);
     UiExchange = true;
 }
 
+void TFrameZKV_Settings::ShowWrittenSettings() {
+    // The limits of a type 43 reference show the range it reports, not the record's.
+    const QString refHi = ebHiEtl->text();
+    const QString refLo = ebLowEtl->text();
+    ConfToForm();
+    if (ebHiEtl->isReadOnly()) ebHiEtl->setText(refHi);
+    if (ebLowEtl->isReadOnly()) ebLowEtl->setText(refLo);
+}
+
 void TFrameZKV_Settings::RxWriteConf(const char* answerText) {
-    if (FRxStage == kStageReadsMissingSettings) {
-        TakeMissingSettings(answerText);
-        return;
+    switch (FRxStage) {
+        case kStageReadsMissingSettings:
+        case kStageReadsOwnSettings:
+            TakeMissingSettings(answerText);
+            return;
+        case kStageReadsClock:
+            TakeClock(answerText);
+            return;
+        case 0: {
+            Requester = WriteConf;
+            const auto bytes = SettingsBytes(Conf);
+            WriteBlock(kDeviceSettingsRegister + kSettingsFirstBlock, MemSettings,
+                       bytes.data() + kSettingsFirstBlock, kDeviceSettingsSize - kSettingsFirstBlock);
+            UiExchange = true;
+            FRxStage = 1;
+            return;
+        }
+        default:
+            WriteNobodyReads(kSettingsClosingRegister, MemCommand, DataByte, 0);
+            FRxStage = 0;
     }
-    if (FRxStage == 0) {
-        Requester = WriteConf;
-        const auto bytes = SettingsBytes(Conf);
-        WriteBlock(kDeviceSettingsRegister + kSettingsFirstBlock, MemSettings,
-                   bytes.data() + kSettingsFirstBlock, kDeviceSettingsSize - kSettingsFirstBlock);
-        UiExchange = true;
-        FRxStage = 1;
-        return;
-    }
-    WriteNobodyReads(kSettingsClosingRegister, MemCommand, DataByte, 0);
-    FRxStage = 0;
 }
 
 void TFrameZKV_Settings::ReadDTClick(QObject*) {
@@ -265,9 +311,6 @@ void TFrameZKV_Settings::RxDateTime(const char* answerText) {
     }
     if (FRxStage != 1) return;
     DatePicker->setDate(DeviceDateInYear(DatePicker->date(), YearFromText(answer)).value_or(ZeroDate()));
-    const std::optional<int> year = platform::ScanInteger(answer);
-    instrumentYear_.reset();
-    if (year && *year >= 0 && *year <= 0xFF) instrumentYear_ = static_cast<std::uint8_t>(*year);
     FRxStage = 0;
     EndExchange();
 }
@@ -281,9 +324,6 @@ bool TFrameZKV_Settings::WriteDTClick(QObject*) {
     }
     FRxStage = 0;
     const TClockBlock block = PackDateTime(date, TimePicker->time());
-    // Until the instrument answers, its year may be either.
-    instrumentYear_.reset();
-    clockYearSent_ = block[kClockBlockSize - 1];
     WriteBlock(0, MemSettings, block.data(), kClockBlockSize);
     Requester = TimePicker;
     UiExchange = true;
@@ -291,10 +331,7 @@ bool TFrameZKV_Settings::WriteDTClick(QObject*) {
     return true;
 }
 
-void TFrameZKV_Settings::RxWriteDT(const char*) {
-    instrumentYear_ = clockYearSent_;
-    WriteNobodyReads(0, MemSettings, DataByte, 0);
-}
+void TFrameZKV_Settings::RxWriteDT(const char*) { WriteNobodyReads(0, MemSettings, DataByte, 0); }
 
 void TFrameZKV_Settings::WriteSystemDTClick(QObject*) {
     const QDateTime now = LocalNow();

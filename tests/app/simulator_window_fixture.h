@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "sim/hosts.h"
@@ -24,7 +25,7 @@ protected:
     // Pump ticks until the condition holds, with the instrument answering in between.
     bool pumpUntil(const std::function<bool()>& done) {
         return testing_support::WaitUntil([&] {
-            host.service(0);
+            host.service(lineMs);
             window->TimerRxTimer();
             return done();
         });
@@ -33,6 +34,8 @@ protected:
         for (int i = 0; i < ticks; ++i) window->TimerRSTimeoutTimer();
     }
 
+    // The instrument's time as the line hands it over: moving it on moves the instrument's clock.
+    std::uint32_t lineMs = 0;
     testing_support::PortsFolderScope ports;
     sim::Instrument instrument{1};
     sim::PtyHost host{instrument};

@@ -182,12 +182,19 @@ TEST(SimInstrument, BlockReadsFollowTheClockSettingsAndArchiveRegions) {
     struct Case {
         const char* request;
         std::size_t bytes;
-    } cases[] = {{"1;10;0;2;4;", 17}, {"1;10;16;2;4;", 32}, {"1;10;48;2;4;", 16},
-                 {"1;10;32736;1;4;", 32}, {"1;10;400;0;4;", 32}, {"1;10;500;0;4;", 12}};
+        std::size_t limited;  // the bytes an instrument that answers in blocks of 8 gives
+    } cases[] = {{"1;10;0;2;4;", 17, 8},     {"1;10;16;2;4;", 32, 8},  {"1;10;48;2;4;", 16, 8},
+                 {"1;10;32736;1;4;", 32, 8}, {"1;10;400;0;4;", 32, 8}, {"1;10;500;0;4;", 12, 8},
+                 {"1;10;60;2;4;", 4, 4}};
     for (const Case& c : cases) {
-        const auto answer = Ask(instrument, c.request);
+        instrument.setBlockLimit(32);
+        auto answer = Ask(instrument, c.request);
         ASSERT_TRUE(answer) << c.request;
         EXPECT_EQ(answer->data.size(), 2 * c.bytes) << c.request;
+        instrument.setBlockLimit(8);
+        answer = Ask(instrument, c.request);
+        ASSERT_TRUE(answer) << c.request;
+        EXPECT_EQ(answer->data.size(), 2 * c.limited) << c.request;
     }
     // Every archive record starts out blank with its checksum.
     const auto record = instrument.blockAt(1, 64 * 511, 64);

@@ -103,4 +103,26 @@ TEST(ClockBlock, TheYearByteCompletesTheDate) {
     EXPECT_EQ(YearFromText("99999999999"), 0);
 }
 
+TEST(ClockBlock, OnlyARunningClockInTheLastSecondsOfAYearTurnsItSoon) {
+    struct Case {
+        const char* block;  // the clock block's answer from byte 0
+        bool soon;
+    } cases[] = {
+        {"0000575923B112", true},                        // 23:59:57 on 31 December, the margin's first second
+        {"0000595923B112", true},                        // 23:59:59
+        {"00005959A3F112", true},                        // flag bits masked
+        {"0000565923B112", false},                       // 23:59:56
+        {"0000595923B1120000000000000000000019", true},  // the whole block
+        {"0000000000B112", false},                       // midnight at the start of the day
+        {"0000595923B012", false},                       // 30 December
+        {"0000595923B111", false},                       // 31 November is no date
+        {"0000595923B101", false},                       // 31 January
+        {"8000595923B112", false},                       // the clock stands still
+        {"0000595923B11", false},                        // too short to hold the month
+        {"0000-95923B112", false},                       // a time that is no number
+        {"", false},                                     // no answer
+    };
+    for (const Case& c : cases) EXPECT_EQ(ClockTurnsYearSoon(c.block), c.soon) << c.block;
+}
+
 }  // namespace

@@ -5,20 +5,24 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/archive/frame_archive.h"
 #include "app/model/device_clock.h"
 #include "app/settings/frame_settings.h"
 #include "app/setup/frame_tune.h"
@@ -66,7 +70,7 @@ class SettingsOnSimulator : public WindowOnSimulator {
         const std::size_t before = instrument.requests().size();
         click();
         ASSERT_TRUE(testing_support::WaitUntil([&] {
-            host.service(0);
+            host.service(lineMs);
             return instrument.requests().size() > before;
         }));
         countdown(AnswerTimeoutTicks + 1);
@@ -107,6 +111,36 @@ class SettingsOnSimulator : public WindowOnSimulator {
         dialogs.shown.pop_back();
     }
 
+    // Lets the line move until no answer is awaited, the instrument's time going on by stepMs with
+    // every request it takes.
+    bool settleWhileTimePasses(std::uint32_t stepMs) {
+        std::size_t seen = instrument.requests().size();
+        return testing_support::WaitUntil([&] {
+            host.service(lineMs);
+            const std::size_t taken = instrument.requests().size();
+            lineMs += static_cast<std::uint32_t>(taken - seen) * stepMs;
+            seen = taken;
+            window->TimerRxTimer();
+            return TimeoutTicks < 0;
+        });
+    }
+
+    // The instrument's clock, running, at the given local time.
+    void setClock(const QDateTime& at) {
+        const std::time_t seconds = at.toSecsSinceEpoch();
+        std::tm local{};
+        localtime_r(&seconds, &local);
+        instrument.setByte(2, 0, 0);
+        sim::InstrumentClock::Set(instrument.memory(2), local);
+    }
+
+    // The clock as the page reads it from the instrument.
+    QDateTime readClock() {
+        page->ReadDT->click();
+        EXPECT_TRUE(settle());
+        return QDateTime(page->DatePicker->date(), page->TimePicker->time());
+    }
+
     void putSettings(const TDeviceSettings& record) { instrument.setBlock(2, 16, Bytes(record)); }
     std::vector<std::uint8_t> instrumentSettings() const { return instrument.blockAt(2, 16, 48); }
 
@@ -139,6 +173,53 @@ TDeviceSettings InstrumentsOwnSettings() {
     record.SensorNo[2] = 123456789;  // nine digits in an edit of eight
     record.SensorNo[3] = 99999999;
     return record;
+}
+
+// Settings every control shows as they are.
+TDeviceSettings ShowableSettings() {
+    TDeviceSettings record = DefaultDeviceSettings();
+    record.Year = 25;
+    record.ArchiveWord[0] = 20;
+    record.Averaging = 7;
+    record.Digits = 3;
+    record.SupplyVoltage = 1;
+    record.RelayTest = 1;
+    record.Buzzer = 0;
+    record.AutoOff = 0;
+    record.RefUnit = 7;
+    record.SensorUnit = 9;
+    record.CurrentRange = 0;
+    record.SensorHiP = 1600.5f;
+    record.SensorLoP = -12.25f;
+    record.RefHi = 2500.75f;
+    record.RefLo = -1.5f;
+    record.SensorNo[0] = 1234567;
+    record.SensorNo[1] = 42;
+    record.SensorNo[2] = 7654321;
+    record.SensorNo[3] = 99999999;
+    return record;
+}
+
+// What the page's controls show, as a record's view is made.
+SettingsView Shown(const TFrameZKV_Settings& page) {
+    SettingsView view;
+    view.year = page.cfgYear->value();
+    view.averaging = page.cfgApprox->value();
+    view.digits = page.cfgDigits->value();
+    view.supplyVoltage = page.cfgU_24_36_V->currentIndex();
+    view.relayTest = page.cfgRelayTest->currentIndex();
+    view.buzzer = page.cfgZummer->currentIndex();
+    view.autoOff = page.cfgAutoOff->currentIndex();
+    view.currentRange = page.cfg_I_range->currentIndex();
+    view.refUnit = page.cfgEtlPDunit->currentIndex();
+    view.sensorUnit = page.cfgDevPDunits->currentIndex();
+    view.sensorHiP = page.cfgHiP->text();
+    view.sensorLoP = page.cfgLoP->text();
+    view.refHi = page.ebHiEtl->text();
+    view.refLo = page.ebLowEtl->text();
+    const QLineEdit* numbers[] = {page.cfgNo_1, page.cfgNo_2, page.cfgNo_3, page.cfgNo_4};
+    for (int i = 0; i < 4; ++i) view.sensorNo[i] = numbers[i]->text();
+    return view;
 }
 
 TEST_F(SettingsOnSimulator, ReadingChangingWritingAndReadingAgainGivesTheSameRecord) {
@@ -184,8 +265,12 @@ TEST_F(SettingsOnSimulator, ReadingChangingWritingAndReadingAgainGivesTheSameRec
     changed.SensorNo[1] = 77;
     changed.RefUnit = 6;
     EXPECT_EQ(instrumentSettings(), Bytes(changed));
-    const std::vector<std::string> writes = Requests(instrument);
-    ASSERT_EQ(writes.size(), 3u);
+    std::vector<std::string> writes = Requests(instrument);
+    ASSERT_EQ(writes.size(), 5u);
+    // The clock, then the year and the archive word as the instrument has them now.
+    EXPECT_EQ(std::vector<std::string>(writes.begin(), writes.begin() + 2),
+              (std::vector<std::string>{"10;0;2;4;", "10;16;2;4;"}));
+    writes.erase(writes.begin(), writes.begin() + 2);
     EXPECT_TRUE(writes[0].starts_with("11;16;2;4;")) << writes[0];
     EXPECT_EQ(writes[0].size(), std::string("11;16;2;4;;").size() + 64);
     EXPECT_TRUE(writes[1].starts_with("11;48;2;4;")) << writes[1];
@@ -202,7 +287,8 @@ TEST_F(SettingsOnSimulator, ReadingChangingWritingAndReadingAgainGivesTheSameRec
     EXPECT_EQ(page->cfgNo_2->text(), "0000077");
 }
 
-TEST_F(SettingsOnSimulator, DefaultsWrittenKeepTheClocksYearAndPutZerosInTheCarriedBytes) {
+// The year and the archive word are the instrument's own: the defaults do not reach them.
+TEST_F(SettingsOnSimulator, DefaultsWrittenKeepTheClocksYearAndTheArchiveWordAndPutZerosInTheUnusedBytes) {
     putSettings(InstrumentsOwnSettings());
     page->ReadConf->click();
     ASSERT_TRUE(settle());
@@ -211,6 +297,8 @@ TEST_F(SettingsOnSimulator, DefaultsWrittenKeepTheClocksYearAndPutZerosInTheCarr
     ASSERT_TRUE(settle());
     TDeviceSettings expected = DefaultDeviceSettings();
     expected.Year = 124;
+    expected.ArchiveWord[0] = 0x34;
+    expected.ArchiveWord[1] = 0x12;
     EXPECT_EQ(instrumentSettings(), Bytes(expected)) << "the clock's year stays 2124";
 }
 
@@ -403,20 +491,28 @@ TEST_F(SettingsOnSimulator, EveryFailureEndsItsExchangeWithItsMessage) {
         {"settings read, error", 0, Fault::Error(7), [&] { page->ReadConf->click(); }, {}, 1},
         {"settings read, second block", 1, Fault::Error(10), [&] { page->ReadConf->click(); }, {}, 2},
         {"settings read, silence", 2, Fault::Mute(), [&] { page->ReadConf->click(); }, {noLink}, 3},
-        {"settings write, error", 0, Fault::Error(8), [&] { page->WriteConf->click(); }, {writeRefused}, 1},
+        // The write reads the clock and the year and archive word first.
+        {"settings write, clock read",
+         0,
+         Fault::Error(10),
+         [&] { page->WriteConf->click(); },
+         {U("Ошибка чтения")},
+         1},
+        {"settings write, year read", 1, Fault::Mute(), [&] { page->WriteConf->click(); }, {noLink}, 2},
+        {"settings write, error", 2, Fault::Error(8), [&] { page->WriteConf->click(); }, {writeRefused}, 3},
         {"settings write, second block",
-         1,
+         3,
          Fault::Error(8),
          [&] { page->WriteConf->click(); },
          {writeRefused},
-         2},
+         4},
         {"settings write, closing write",
-         2,
+         4,
          Fault::Error(8),
          [&] { page->WriteConf->click(); },
          {writeRefused},
-         3},
-        {"settings write, silence", 1, Fault::Mute(), [&] { page->WriteConf->click(); }, {noLink}, 2},
+         5},
+        {"settings write, silence", 3, Fault::Mute(), [&] { page->WriteConf->click(); }, {noLink}, 4},
         {"clock read, error", 0, Fault::Error(10), [&] { page->ReadDT->click(); }, {U("Ошибка чтения")}, 1},
         {"clock read, year", 1, Fault::Mute(), [&] { page->ReadDT->click(); }, {noLink}, 2},
         {"clock write, error", 0, Fault::Error(9), [&] { page->WriteDT->click(); }, {U("Ошибка записи")}, 1},
@@ -503,7 +599,8 @@ TEST_F(SettingsOnSimulator, AWriteAfterALinkCheckKeepsTheFactoryNumbersItHasNotR
         const char* name;
         const char* typed;  // into channel 2 after the link check, or nothing
         std::int32_t second;
-    } cases[] = {{"nothing changed", nullptr, 2345678}, {"channel 2 typed", "77", 77}};
+        const char* shown;  // channel 2's number after the write, as the instrument holds it
+    } cases[] = {{"nothing changed", nullptr, 2345678, "2345678"}, {"channel 2 typed", "77", 77, "0000077"}};
     for (const auto& c : cases) {
         putSettings(own);
         const std::vector<std::uint8_t> before = instrumentSettings();
@@ -519,11 +616,13 @@ TEST_F(SettingsOnSimulator, AWriteAfterALinkCheckKeepsTheFactoryNumbersItHasNotR
         ASSERT_TRUE(settle()) << c.name;
         EXPECT_TRUE(dialogs.shown.empty()) << c.name;
         const std::vector<std::string> requests = Requests(instrument);
-        ASSERT_EQ(requests.size(), 4u) << c.name;
+        ASSERT_EQ(requests.size(), 6u) << c.name;
         EXPECT_EQ(requests[0], "10;48;2;4;") << c.name << ": the numbers are read first";
-        EXPECT_TRUE(requests[1].starts_with("11;16;2;4;")) << requests[1];
-        EXPECT_TRUE(requests[2].starts_with("11;48;2;4;")) << requests[2];
-        EXPECT_EQ(requests[3], "11;49;0;1;0;");
+        EXPECT_EQ(requests[1], "10;0;2;4;") << c.name;
+        EXPECT_EQ(requests[2], "10;16;2;4;") << c.name;
+        EXPECT_TRUE(requests[3].starts_with("11;16;2;4;")) << requests[3];
+        EXPECT_TRUE(requests[4].starts_with("11;48;2;4;")) << requests[4];
+        EXPECT_EQ(requests[5], "11;49;0;1;0;");
         TDeviceSettings expected = own;
         expected.SensorNo[1] = c.second;
         if (!c.typed) {
@@ -532,7 +631,7 @@ TEST_F(SettingsOnSimulator, AWriteAfterALinkCheckKeepsTheFactoryNumbersItHasNotR
         EXPECT_EQ(instrumentSettings(), Bytes(expected)) << c.name;
         EXPECT_EQ(instrument.byteAt(2, 16), clockYear) << c.name;
         EXPECT_EQ(page->cfgNo_1->text(), "1234567") << c.name << ": shown once read";
-        EXPECT_EQ(page->cfgNo_2->text(), c.typed ? QString(c.typed) : QString("2345678")) << c.name;
+        EXPECT_EQ(page->cfgNo_2->text(), c.shown) << c.name;
         EXPECT_EQ(page->cfgNo_4->text(), "4567890") << c.name;
     }
 }
@@ -550,7 +649,12 @@ TEST_F(SettingsOnSimulator, AWriteReadsTheBytesItLacksTillTheyAllComeOrWritesNot
         std::size_t writes;
         const char* firstNumber;  // shown once read
     } cases[] = {
-        {"a short answer", "87D61200", {"10;48;2;4;", "10;52;2;4;"}, {}, 3, "1234567"},
+        {"a short answer",
+         "87D61200",
+         {"10;48;2;4;", "10;52;2;4;", "10;0;2;4;", "10;16;2;4;"},
+         {},
+         3,
+         "1234567"},
         {"no bytes", "--", {"10;48;2;4;"}, {U("Невозможно выполнить операцию")}, 0, ""},
     };
     for (const auto& c : cases) {
@@ -624,7 +728,7 @@ TEST_F(SettingsOnSimulator, AWriteBeforeAnyReadSendsOnlyWhatTheUserChanged) {
     ASSERT_TRUE(settle());
     const std::vector<std::string> requests = Requests(instrument);
     ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests[0], "10;16;2;4;");
+    EXPECT_EQ(requests[0], "10;20;2;4;") << "from the first byte not typed";
     TDeviceSettings expected = own;
     expected.Averaging = 4;
     EXPECT_EQ(instrumentSettings(), Bytes(expected));
@@ -661,7 +765,7 @@ TEST_F(SettingsOnSimulator, AFactoryNumberBeyondTheRecordStopsTheWrite) {
         EXPECT_EQ(dialogs.texts(), std::vector<QString>{U("Указаны неверные значения!")}) << c.name;
         EXPECT_TRUE(c.edit->hasFocus()) << c.name;
         EXPECT_LT(TimeoutTicks, 0) << c.name << ": no answer awaited";
-        host.service(0);
+        host.service(lineMs);
         EXPECT_TRUE(instrument.requests().empty()) << c.name;
         EXPECT_EQ(instrumentSettings(), before) << c.name;
     }
@@ -704,6 +808,151 @@ TEST_F(SettingsOnSimulator, AType43ReferenceWithABrokenRangeAnswerDoesNotBlockTh
         TDeviceSettings expected = own;
         expected.Averaging = 9;
         EXPECT_EQ(instrumentSettings(), Bytes(expected)) << c.name;
+        EXPECT_EQ(page->ebLowEtl->text(), c.low ? c.low : "0.000000")
+            << c.name << ": still the reported range";
+        EXPECT_EQ(page->ebHiEtl->text(), c.high ? c.high : "1000.000000") << c.name;
+        EXPECT_EQ(page->cfgApprox->value(), 9) << c.name;
+    }
+}
+
+// The year byte is the clock's, and the clock goes on counting: a record read in one year and
+// written in the next must not set the clock back a year.
+TEST_F(SettingsOnSimulator, AWriteAfterNewYearLeavesTheClockInTheNewYear) {
+    const struct {
+        const char* name;
+        std::function<void()> learn;  // how the page last learnt the year, at 23:59:38
+    } cases[] = {
+        {"a read", [&] { page->ReadConf->click(); }},
+        {"a link check", [&] { checkLink(); }},
+        {"a clock write",
+         [&] {
+             page->ReadConf->click();
+             ASSERT_TRUE(settle());
+             page->DatePicker->setDate(QDate(2025, 12, 31));
+             page->TimePicker->setTime(QTime(23, 59, 38));
+             page->WriteDT->click();
+         }},
+    };
+    for (const auto& c : cases) {
+        const TDeviceSettings own = ShowableSettings();
+        putSettings(own);
+        setClock(QDateTime(QDate(2025, 12, 31), QTime(23, 59, 38)));
+        c.learn();
+        ASSERT_TRUE(settle()) << c.name;
+        ASSERT_EQ(instrument.byteAt(2, 16), 25) << c.name;
+        dialogs.shown.clear();
+        lineMs += 30000;
+        page->WriteConf->click();
+        ASSERT_TRUE(settle()) << c.name;
+        EXPECT_TRUE(dialogs.shown.empty()) << c.name;
+        TDeviceSettings expected = own;
+        expected.Year = 26;
+        EXPECT_EQ(instrumentSettings(), Bytes(expected)) << c.name;
+        EXPECT_EQ(readClock(), QDateTime(QDate(2026, 1, 1), QTime(0, 0, 8))) << c.name;
+        dialogs.shown.clear();
+    }
+}
+
+// The year may turn between the answer that gives it and the write that sends it back: a write in
+// the last seconds of a year waits for the clock to pass midnight.
+TEST_F(SettingsOnSimulator, AWriteAsTheYearTurnsSendsTheNewYear) {
+    const TDeviceSettings own = ShowableSettings();
+    putSettings(own);
+    setClock(QDateTime(QDate(2025, 12, 31), QTime(23, 59, 58)));
+    page->ReadConf->click();
+    ASSERT_TRUE(settle());
+    // Each request takes 0.6 s from 23:59:59.0 on: a year read with the second request would
+    // be one behind by the third.
+    lineMs += 1000;
+    page->WriteConf->click();
+    ASSERT_TRUE(settleWhileTimePasses(600));
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(instrument.byteAt(2, 16), 26);
+    EXPECT_EQ(readClock().date(), QDate(2026, 1, 1));
+    TDeviceSettings expected = own;
+    expected.Year = 26;
+    EXPECT_EQ(instrumentSettings(), Bytes(expected));
+}
+
+// Clearing the archive writes the archive word; a settings write afterwards must not put the
+// word it read before the clearing back.
+TEST_F(SettingsOnSimulator, AWriteAfterAnArchiveClearingKeepsTheWordTheClearingWrote) {
+    TFrameArchiv* archive = window->FrameArchiv1;
+    const struct {
+        const char* name;
+        bool toTheEnd;  // or stopped once the word is written
+    } cases[] = {{"cleared in full", true}, {"stopped after the word", false}};
+    for (const auto& c : cases) {
+        TDeviceSettings own = ShowableSettings();
+        putSettings(own);
+        page->ReadConf->click();
+        ASSERT_TRUE(settle()) << c.name;
+        ASSERT_EQ(instrument.wordAt(2, 17), 20) << c.name;
+
+        dialogs.answer(platform::mrYes);
+        archive->ClearArchive->click();
+        const auto cleared = [&] {
+            return archive->StopArchiveClearing->isHidden() || (!c.toTheEnd && archive->FArchOffset > 0);
+        };
+        while (!cleared()) {
+            const int step = WorkStep;
+            ASSERT_TRUE(pumpUntil([&] { return WorkStep != step || cleared(); })) << c.name;
+        }
+        if (!c.toTheEnd) {
+            archive->StopArchiveClearing->click();
+            // The block write still on its way is answered before the user gets to the settings.
+            ASSERT_TRUE(pumpUntil([&] { return !instrument.hasPendingOutput(); })) << c.name;
+        }
+        ASSERT_EQ(instrument.wordAt(2, 17), 1) << c.name;
+
+        page->WriteConf->click();
+        ASSERT_TRUE(settle()) << c.name;
+        EXPECT_EQ(dialogs.texts(),
+                  std::vector<QString>{U("Все данные архива будут уничтожены!    Продолжить ?")})
+            << c.name;
+        own.ArchiveWord[0] = 1;
+        EXPECT_EQ(instrumentSettings(), Bytes(own)) << c.name;
+        dialogs.shown.clear();
+    }
+}
+
+// A write that had to read what it lacked shows what it read: the page shows the record the
+// instrument holds, the values the user changed included.
+TEST_F(SettingsOnSimulator, AfterAWriteThatReadWhatItLackedThePageShowsTheInstrumentsRecord) {
+    instrument.setByte(0, 259, 7);  // a reference whose range the record holds
+    const struct {
+        const char* name;
+        bool linkCheck;     // or the write comes before any read
+        std::size_t block;  // the most bytes the instrument answers a block read with
+        int averaging;      // typed before the write, or 0
+    } cases[] = {
+        {"a write before any read", false, 32, 0},
+        {"a write before any read, averaging typed", false, 32, 4},
+        {"a link check in blocks of 8", true, 8, 0},
+        {"a link check in blocks of 20", true, 20, 0},
+        {"a link check in blocks of 20, averaging typed", true, 20, 4},
+    };
+    for (const auto& c : cases) {
+        window.reset();
+        start();
+        page = window->FrameZKV_Settings1;
+        dialogs.shown.clear();
+        TDeviceSettings own = ShowableSettings();
+        putSettings(own);
+        instrument.setBlockLimit(c.block);
+        if (c.linkCheck) {
+            checkLink();
+            ASSERT_EQ(WorkState, WorkIdle) << c.name;
+            dialogs.shown.clear();
+        }
+        if (c.averaging) page->cfgApprox->setValue(c.averaging);
+        page->WriteConf->click();
+        ASSERT_TRUE(settle()) << c.name;
+        EXPECT_TRUE(dialogs.shown.empty()) << c.name;
+        if (c.averaging) own.Averaging = static_cast<std::uint8_t>(c.averaging);
+        EXPECT_EQ(instrumentSettings(), Bytes(own)) << c.name;
+        EXPECT_EQ(Shown(*page), ViewOfSettings(own)) << c.name;
+        EXPECT_EQ(page->cfgLoP->text(), "-12.2500") << c.name;
     }
 }
 
