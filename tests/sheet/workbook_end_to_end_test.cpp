@@ -23,6 +23,7 @@
 
 #include "platform/automation/list_view_handle.h"
 #include "platform/spreadsheet/spreadsheet_app.h"
+#include "platform/system/memory.h"
 #include "platform/text/wide_text.h"
 #include "sheet/cell_maps.h"
 #include "sheet/zkvsheet.h"
@@ -289,6 +290,39 @@ TEST_F(WorkbookEndToEnd, ArchiveOfFiveHundredTwelveRowsHoldsEveryCellTextUnderTh
     EXPECT_EQ(sheet.printArea, "$B$2:$R$516");
 }
 
+// Thousands of rows are copied into place a pass at a time and written a cell at a time: a slip in
+// renumbering the rows or in sharing their texts shows at the end of the table.
+TEST_F(WorkbookEndToEnd, ArchiveOfThousandsOfRowsEndsWithTheTablesLastRowInItsPlace) {
+    constexpr int kRows = 4000;
+    ArchiveTable table(kRows);
+    ListViewHandle handle(table);
+    ASSERT_EQ(Archive2excell(handle.Handle()), 0);
+    const WorkbookDump book = ReadWorkbook(folder.file("desk Архив ЗКВ от 05_03_2024.xlsx"));
+    ASSERT_TRUE(book.read) << book.error;
+    const SheetDump& sheet = book.sheets.at(0);
+    for (const int i : {0, 1, kRows / 2, kRows - 2, kRows - 1}) {
+        for (int j = 0; j < 17; ++j) {
+            EXPECT_EQ(sheet.Value(CellRef(2 + j, 5 + i)), Utf8FromWide(WideFromCp1251(table.CellText(i, j))))
+                << CellRef(2 + j, 5 + i);
+        }
+    }
+    EXPECT_EQ(sheet.Value(CellRef(2, 5 + kRows)), "");
+    EXPECT_EQ(sheet.cells.at(CellRef(18, 4 + kRows)).sides, "LRTB");
+    EXPECT_EQ(sheet.printArea, "$B$2:$R$" + std::to_string(4 + kRows));
+}
+
+// The workstation runs on for hours after an export: what the workbook took is given back to the
+// system when the export ends, not kept by the allocator for later.
+TEST_F(WorkbookEndToEnd, AnArchiveExportGivesItsMemoryBackWhenItEnds) {
+    ArchiveTable table(10000);
+    ListViewHandle handle(table);
+    ASSERT_EQ(Archive2excell(handle.Handle()), 0);
+    const std::size_t resident = ResidentBytes();
+    ReturnFreeMemory();
+    const std::size_t kept = resident - std::min(resident, ResidentBytes());
+    EXPECT_LT(kept, std::size_t{4} << 20) << kept / 1024 << " KB were still held";
+}
+
 // ---- templates missing or broken -------------------------------------------------------------
 
 struct TemplateCase {
@@ -350,7 +384,8 @@ std::string Bytes(const std::string& path) {
 
 std::vector<std::string> Names(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -371,7 +406,8 @@ std::string ZipClaiming(const std::string& name, std::uint32_t claimed) {
     zip += name + data;
     const std::uint32_t directory = static_cast<std::uint32_t>(zip.size());
     Little(zip, 0x02014b50, 4);
-    Little(zip, 20, 2), Little(zip, 20, 2), Little(zip, 0, 2), Little(zip, 8, 2), Little(zip, 0, 2), Little(zip, 0, 2);
+    Little(zip, 20, 2), Little(zip, 20, 2), Little(zip, 0, 2), Little(zip, 8, 2), Little(zip, 0, 2),
+        Little(zip, 0, 2);
     Little(zip, 0, 4), Little(zip, static_cast<std::uint32_t>(data.size()), 4), Little(zip, claimed, 4);
     Little(zip, static_cast<std::uint32_t>(name.size()), 2), Little(zip, 0, 2), Little(zip, 0, 2);
     Little(zip, 0, 2), Little(zip, 0, 2), Little(zip, 0, 4), Little(zip, 0, 4);
@@ -390,17 +426,16 @@ TEST_F(WorkbookSave, AWorkbookThatCannotBeWrittenWholeFailsAndLeavesWhatWasThere
     const std::size_t archiveTemplate = std::filesystem::file_size(TemplatePath("Архив ЗКВ"));
     EXPECT_TRUE(testing_support::RunWithFileSizeLimit(archiveTemplate + 1, [&] {
         return ExportArchive(512) == -3 && opened.empty() &&
-               boxes == std::vector<testing_support::ShownBox>{
-                            {"Невозможно создать файл\n " + ArchivePath(), "Ошибка формирования протокола",
-                             MB_OK | MB_ICONERROR}};
+               boxes == std::vector<testing_support::ShownBox>{{"Невозможно создать файл\n " + ArchivePath(),
+                                                                "Ошибка формирования протокола",
+                                                                MB_OK | MB_ICONERROR}};
     }));
     EXPECT_EQ(Bytes(ArchivePath()), "the day's earlier export");
     EXPECT_EQ(Names(folder.path()), (std::vector<std::string>{"desk", "desk Архив ЗКВ от 05_03_2024.xlsx"}));
 
     const std::size_t protocolTemplate = std::filesystem::file_size(TemplatePath("Протокол поверки ДД"));
-    EXPECT_TRUE(testing_support::RunWithFileSizeLimit(protocolTemplate + 1, [&] {
-        return FormProtocol() == -104 && opened.empty();
-    }));
+    EXPECT_TRUE(testing_support::RunWithFileSizeLimit(
+        protocolTemplate + 1, [&] { return FormProtocol() == -104 && opened.empty(); }));
     EXPECT_EQ(Names(ReportsFolder()), std::vector<std::string>{}) << "no file under the protocol's name";
 
     // With room on the disk both are made, and handed over from their own names.
@@ -408,7 +443,8 @@ TEST_F(WorkbookSave, AWorkbookThatCannotBeWrittenWholeFailsAndLeavesWhatWasThere
     ASSERT_EQ(FormProtocol(), 0);
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], ArchivePath());
-    EXPECT_EQ(Names(ReportsFolder()), std::vector<std::string>{"Протокол поверки ДД 2024.03.05 09.07.03.xlsx"});
+    EXPECT_EQ(Names(ReportsFolder()),
+              std::vector<std::string>{"Протокол поверки ДД 2024.03.05 09.07.03.xlsx"});
     EXPECT_NE(Bytes(ArchivePath()), "the day's earlier export");
     EXPECT_EQ(Names(folder.path()), (std::vector<std::string>{"desk", "desk Архив ЗКВ от 05_03_2024.xlsx"}));
 }

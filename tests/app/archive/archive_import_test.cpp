@@ -1,6 +1,6 @@
 // Importing an archive file through the main window's menu.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +24,7 @@
 
 #include "app/model/archive_file.h"
 #include "app/model/archive_texts.h"
+#include "platform/system/memory.h"
 #include "tests/app/archive/archive_page_fixture.h"
 #include "tests/app/archive_file_bytes.h"
 #include "tests/support/printers.h"
@@ -35,7 +36,7 @@ using namespace archive_testing;
 // Should an import block opening the FIFO for reading, this opens the other end now and then
 // (which only succeeds while someone waits to read), so that the test fails instead of hanging.
 class FifoRescue {
-public:
+  public:
     explicit FifoRescue(const std::string& fifo)
         : thread_([this, fifo] {
               std::unique_lock<std::mutex> lock(mutex_);
@@ -61,7 +62,7 @@ public:
         return rescued_;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable ended_;
     bool finished_ = false;
@@ -72,7 +73,7 @@ private:
 // Holds the process to the address space it has now and a gigabyte more for the scope, so that
 // a reading without end runs out of memory here instead of taking the machine's.
 class AddressSpaceCap {
-public:
+  public:
     AddressSpaceCap() {
         getrlimit(RLIMIT_AS, &old_);
         unsigned long long pages = 0;
@@ -86,12 +87,12 @@ public:
     AddressSpaceCap(const AddressSpaceCap&) = delete;
     AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
 
-private:
+  private:
     rlimit old_{};
 };
 
 class ArchiveImport : public ArchivePageTest {
-protected:
+  protected:
     std::string write(const std::string& name, const std::string& bytes) {
         const std::string path = folder.file(name);
         std::ofstream(path, std::ios::binary) << bytes;
@@ -140,9 +141,10 @@ TEST_F(ArchiveImport, TheMenuTellsHowTheImportWentAndShowsTheArchive) {
         int rows;  // -1: the table stays as it was
         int page;
     } cases[] = {
-        {"the simulator's records", simulated, "Импортировано 7 записей.", platform::MsgDlgType::Information, 7, 4},
-        {"more than the instrument holds", longer, "Импортировано 600 записей.", platform::MsgDlgType::Information,
-         600, 4},
+        {"the simulator's records", simulated, "Импортировано 7 записей.", platform::MsgDlgType::Information,
+         7, 4},
+        {"more than the instrument holds", longer, "Импортировано 600 записей.",
+         platform::MsgDlgType::Information, 600, 4},
         {"a file of another kind", wrong, "Неверный формат файла!", platform::MsgDlgType::Error, 0, 0},
         {"an empty file", empty, "Неверный формат файла!", platform::MsgDlgType::Error, 0, 0},
         {"a file that is not there", folder.file("missing.zkv"), "Невозможно открыть файл!",
@@ -218,6 +220,19 @@ TEST_F(ArchiveImport, AnImportScrollsOnceToItsLastRowWhereAReadingFollowsEveryRo
     page->StopArchiveReading->click();
 }
 
+// The workstation runs on for hours after an import: the memory that only the import needed (the
+// file's bytes, the table it replaced) is given back to the system when it ends.
+TEST_F(ArchiveImport, AnImportGivesWhatItNoLongerNeedsBackToTheSystem) {
+    const std::string large = write("large.zkv", ArchiveFileOf(MeasuredRecords(20000)));
+    const std::string small = write("small.zkv", ArchiveFileOf(MeasuredRecords(10)));
+    ASSERT_EQ(page->ImportArchiveFile(QString::fromStdString(large)), 20000);
+    ASSERT_EQ(page->ImportArchiveFile(QString::fromStdString(small)), 10);
+    const std::size_t resident = platform::ResidentBytes();
+    platform::ReturnFreeMemory();
+    const std::size_t kept = resident - std::min(resident, platform::ResidentBytes());
+    EXPECT_LT(kept, std::size_t{4} << 20) << kept / 1024 << " KB were still held";
+}
+
 TEST_F(ArchiveImport, ACancelledDialogImportsNothing) {
     addRows(3);
     window->N8_Import_Archive->trigger();
@@ -234,7 +249,8 @@ TEST_F(ArchiveImport, AnImportStopsARunningTransferAndForgetsWhereAReadingWouldR
         std::function<void()> start;
     } cases[] = {
         {"a running reading", [&] { readUntil(1056); }},
-        {"a stopped reading", [&] {
+        {"a stopped reading",
+         [&] {
              readUntil(1056);
              page->StopArchiveReading->click();
          }},
@@ -273,7 +289,8 @@ TEST_F(ArchiveImport, TheReportIsARealModalBoxWithItsSingleYesButton) {
     const std::string file = write("archive.zkv", ArchiveFileOf(MeasuredRecords(3)));
     // The file dialog stays scripted; the message box that follows is Qt's own.
     struct QtMessageBoxes : testing_support::ScriptedDialogs {
-        int messageDlg(const QString& text, platform::MsgDlgType type, platform::MsgDlgButtons buttons) override {
+        int messageDlg(const QString& text, platform::MsgDlgType type,
+                       platform::MsgDlgButtons buttons) override {
             platform::Dialogs* scripted = platform::SetDialogs(nullptr);
             const int result = platform::MessageDlg(text, type, buttons);
             platform::SetDialogs(scripted);
