@@ -384,8 +384,7 @@ std::string Bytes(const std::string& path) {
 
 std::vector<std::string> Names(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -406,8 +405,7 @@ std::string ZipClaiming(const std::string& name, std::uint32_t claimed) {
     zip += name + data;
     const std::uint32_t directory = static_cast<std::uint32_t>(zip.size());
     Little(zip, 0x02014b50, 4);
-    Little(zip, 20, 2), Little(zip, 20, 2), Little(zip, 0, 2), Little(zip, 8, 2), Little(zip, 0, 2),
-        Little(zip, 0, 2);
+    Little(zip, 20, 2), Little(zip, 20, 2), Little(zip, 0, 2), Little(zip, 8, 2), Little(zip, 0, 2), Little(zip, 0, 2);
     Little(zip, 0, 4), Little(zip, static_cast<std::uint32_t>(data.size()), 4), Little(zip, claimed, 4);
     Little(zip, static_cast<std::uint32_t>(name.size()), 2), Little(zip, 0, 2), Little(zip, 0, 2);
     Little(zip, 0, 2), Little(zip, 0, 2), Little(zip, 0, 4), Little(zip, 0, 4);
@@ -426,16 +424,17 @@ TEST_F(WorkbookSave, AWorkbookThatCannotBeWrittenWholeFailsAndLeavesWhatWasThere
     const std::size_t archiveTemplate = std::filesystem::file_size(TemplatePath("Архив ЗКВ"));
     EXPECT_TRUE(testing_support::RunWithFileSizeLimit(archiveTemplate + 1, [&] {
         return ExportArchive(512) == -3 && opened.empty() &&
-               boxes == std::vector<testing_support::ShownBox>{{"Невозможно создать файл\n " + ArchivePath(),
-                                                                "Ошибка формирования протокола",
-                                                                MB_OK | MB_ICONERROR}};
+               boxes == std::vector<testing_support::ShownBox>{
+                            {"Невозможно создать файл\n " + ArchivePath(), "Ошибка формирования протокола",
+                             MB_OK | MB_ICONERROR}};
     }));
     EXPECT_EQ(Bytes(ArchivePath()), "the day's earlier export");
     EXPECT_EQ(Names(folder.path()), (std::vector<std::string>{"desk", "desk Архив ЗКВ от 05_03_2024.xlsx"}));
 
     const std::size_t protocolTemplate = std::filesystem::file_size(TemplatePath("Протокол поверки ДД"));
-    EXPECT_TRUE(testing_support::RunWithFileSizeLimit(
-        protocolTemplate + 1, [&] { return FormProtocol() == -104 && opened.empty(); }));
+    EXPECT_TRUE(testing_support::RunWithFileSizeLimit(protocolTemplate + 1, [&] {
+        return FormProtocol() == -104 && opened.empty();
+    }));
     EXPECT_EQ(Names(ReportsFolder()), std::vector<std::string>{}) << "no file under the protocol's name";
 
     // With room on the disk both are made, and handed over from their own names.
@@ -443,8 +442,7 @@ TEST_F(WorkbookSave, AWorkbookThatCannotBeWrittenWholeFailsAndLeavesWhatWasThere
     ASSERT_EQ(FormProtocol(), 0);
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], ArchivePath());
-    EXPECT_EQ(Names(ReportsFolder()),
-              std::vector<std::string>{"Протокол поверки ДД 2024.03.05 09.07.03.xlsx"});
+    EXPECT_EQ(Names(ReportsFolder()), std::vector<std::string>{"Протокол поверки ДД 2024.03.05 09.07.03.xlsx"});
     EXPECT_NE(Bytes(ArchivePath()), "the day's earlier export");
     EXPECT_EQ(Names(folder.path()), (std::vector<std::string>{"desk", "desk Архив ЗКВ от 05_03_2024.xlsx"}));
 }

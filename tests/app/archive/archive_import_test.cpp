@@ -1,6 +1,6 @@
 // Importing an archive file through the main window's menu.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,7 +36,7 @@ using namespace archive_testing;
 // Should an import block opening the FIFO for reading, this opens the other end now and then
 // (which only succeeds while someone waits to read), so that the test fails instead of hanging.
 class FifoRescue {
-  public:
+public:
     explicit FifoRescue(const std::string& fifo)
         : thread_([this, fifo] {
               std::unique_lock<std::mutex> lock(mutex_);
@@ -62,7 +62,7 @@ class FifoRescue {
         return rescued_;
     }
 
-  private:
+private:
     std::mutex mutex_;
     std::condition_variable ended_;
     bool finished_ = false;
@@ -73,7 +73,7 @@ class FifoRescue {
 // Holds the process to the address space it has now and a gigabyte more for the scope, so that
 // a reading without end runs out of memory here instead of taking the machine's.
 class AddressSpaceCap {
-  public:
+public:
     AddressSpaceCap() {
         getrlimit(RLIMIT_AS, &old_);
         unsigned long long pages = 0;
@@ -87,12 +87,12 @@ class AddressSpaceCap {
     AddressSpaceCap(const AddressSpaceCap&) = delete;
     AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
 
-  private:
+private:
     rlimit old_{};
 };
 
 class ArchiveImport : public ArchivePageTest {
-  protected:
+protected:
     std::string write(const std::string& name, const std::string& bytes) {
         const std::string path = folder.file(name);
         std::ofstream(path, std::ios::binary) << bytes;
@@ -141,10 +141,9 @@ TEST_F(ArchiveImport, TheMenuTellsHowTheImportWentAndShowsTheArchive) {
         int rows;  // -1: the table stays as it was
         int page;
     } cases[] = {
-        {"the simulator's records", simulated, "Импортировано 7 записей.", platform::MsgDlgType::Information,
-         7, 4},
-        {"more than the instrument holds", longer, "Импортировано 600 записей.",
-         platform::MsgDlgType::Information, 600, 4},
+        {"the simulator's records", simulated, "Импортировано 7 записей.", platform::MsgDlgType::Information, 7, 4},
+        {"more than the instrument holds", longer, "Импортировано 600 записей.", platform::MsgDlgType::Information,
+         600, 4},
         {"a file of another kind", wrong, "Неверный формат файла!", platform::MsgDlgType::Error, 0, 0},
         {"an empty file", empty, "Неверный формат файла!", platform::MsgDlgType::Error, 0, 0},
         {"a file that is not there", folder.file("missing.zkv"), "Невозможно открыть файл!",
@@ -249,8 +248,7 @@ TEST_F(ArchiveImport, AnImportStopsARunningTransferAndForgetsWhereAReadingWouldR
         std::function<void()> start;
     } cases[] = {
         {"a running reading", [&] { readUntil(1056); }},
-        {"a stopped reading",
-         [&] {
+        {"a stopped reading", [&] {
              readUntil(1056);
              page->StopArchiveReading->click();
          }},
@@ -289,8 +287,7 @@ TEST_F(ArchiveImport, TheReportIsARealModalBoxWithItsSingleYesButton) {
     const std::string file = write("archive.zkv", ArchiveFileOf(MeasuredRecords(3)));
     // The file dialog stays scripted; the message box that follows is Qt's own.
     struct QtMessageBoxes : testing_support::ScriptedDialogs {
-        int messageDlg(const QString& text, platform::MsgDlgType type,
-                       platform::MsgDlgButtons buttons) override {
+        int messageDlg(const QString& text, platform::MsgDlgType type, platform::MsgDlgButtons buttons) override {
             platform::Dialogs* scripted = platform::SetDialogs(nullptr);
             const int result = platform::MessageDlg(text, type, buttons);
             platform::SetDialogs(scripted);
