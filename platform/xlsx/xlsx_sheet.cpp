@@ -640,20 +640,6 @@ void Sheet::Tidy() {
     SetAttribute(EnsurePart(worksheet_, "dimension"), "ref", extent ? AreaName(*extent) : "A1");
 }
 
-namespace {
-
-// Appends to a text, for printing nodes into it.
-class AppendWriter final : public pugi::xml_writer {
-  public:
-    explicit AppendWriter(std::string& out) : out_(out) {}
-    void write(const void* data, size_t size) override { out_.append(static_cast<const char*>(data), size); }
-
-  private:
-    std::string& out_;
-};
-
-}  // namespace
-
 void Sheet::WriteRow(const RowEntry& entry, std::string& out) const {
     const std::string_view rowName = entry.node.name();
     const std::string_view prefix = rowName.substr(0, rowName.size() - LocalName(entry.node).size());
@@ -675,10 +661,9 @@ void Sheet::WriteRow(const RowEntry& entry, std::string& out) const {
         return;
     }
     out += '>';
-    AppendWriter writer(out);
     for (const CellEntry& cell : entry.cells) {
         if (cell.node) {
-            cell.node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+            AppendXml(cell.node, out);
             continue;
         }
         out += '<';
@@ -707,7 +692,7 @@ void Sheet::WriteRow(const RowEntry& entry, std::string& out) const {
     }
     for (pugi::xml_node child = entry.node.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_element && LocalName(child) == "c") continue;
-        child.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+        AppendXml(child, out);
     }
     out += "</";
     out += rowName;

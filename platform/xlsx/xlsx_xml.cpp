@@ -70,6 +70,11 @@ class TextWriter final : public pugi::xml_writer {
 
 }  // namespace
 
+void AppendXml(const pugi::xml_node& node, std::string& out) {
+    TextWriter writer(out);
+    node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+}
+
 std::string SerializeXml(const pugi::xml_document& doc) {
     // A declaration node parsed with the part is written back; a part without one gets the plain one.
     std::string text;
