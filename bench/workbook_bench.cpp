@@ -1,8 +1,10 @@
 // Times the report library's workbooks in the spreadsheet application, from the call to the file
-// written: an archive workbook of an archive table of 17 columns and a protocol of four channels with
+// written: archive workbooks of archive tables of 17 columns and a protocol of four channels with
 // 40 points each; then openpyxl making the same workbooks on the same templates, for the ratio.
-// Usage: zkvbench [runs [rows]]   (5 runs and 512 archive rows by default; the best and the median
-// are printed)
+// With each archive, the process's peak memory (the table included) and what it holds once the
+// export has ended.
+// Usage: zkvbench [runs [rows ...]]   (3 runs, archives of 2048 and 110000 rows by default; the best
+// and the median are printed)
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include "platform/automation/automation.h"
 #include "platform/automation/list_view_handle.h"
 #include "platform/spreadsheet/spreadsheet_app.h"
+#include "platform/system/memory.h"
 #include "sheet/protocol_report.h"
 #include "sheet/report_paths.h"
 #include "sheet/zkvsheet.h"
@@ -140,11 +143,15 @@ void PrintRatio(const char* what, const Figures& ours, const Figures& theirs) {
                 what, theirs.best, theirs.median, ours.best / theirs.best, ours.median / theirs.median);
 }
 
+double Megabytes(std::size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const int rows = argc > 2 ? std::max(0, std::atoi(argv[2])) : 512;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i) sizes.push_back(std::max(0, std::atoi(argv[i])));
+    if (sizes.empty()) sizes = {2048, 110000};
 
     // A folder of its own stands in for the executable's: the templates, "reports", and the
     // archive workbook beside it.
@@ -161,29 +168,46 @@ int main(int argc, char** argv) {
     platform::SetSpreadsheetDesktop({[] { return false; }, {}});
     platform::OleInitialize(nullptr);
 
-    ArchiveTable table(rows);
-    platform::ListViewHandle handle(table);
-    const Figures archive = Time(runs, [&] { return Archive2excell(handle.Handle()); });
-
     const auto record = ProtocolRecord();
     const Figures protocol = Time(runs, [&] {
         const int result = FormReport(record.get());
         sheet::ReleaseReportContext();
         return result;
     });
-
-    std::printf("archive workbook, %d rows of 17 columns:   best %.3f s, median %.3f s (%d runs)\n", rows,
-                archive.best, archive.median, runs);
     std::printf("protocol workbook, 4 channels of %d points: best %.3f s, median %.3f s (%d runs)\n", kPoints,
                 protocol.best, protocol.median, runs);
+    const OpenpyxlFigures protocolOpenpyxl = TimeOpenpyxl(desk / "xls_template", 0, runs);
+    if (protocolOpenpyxl.made) PrintRatio("protocol", protocol, protocolOpenpyxl.protocol);
 
-    const OpenpyxlFigures openpyxl = TimeOpenpyxl(desk / "xls_template", rows, runs);
-    if (openpyxl.made) {
-        std::printf("the same workbooks made by openpyxl on the same templates:\n");
-        PrintRatio("archive", archive, openpyxl.archive);
-        PrintRatio("protocol", protocol, openpyxl.protocol);
-    } else {
-        std::printf("openpyxl could not be run (%s with python3-openpyxl): no comparison\n", ZKV_PYTHON3);
+    double firstPerRow = 0;
+    for (const int rows : sizes) {
+        const std::size_t before = platform::ResidentBytes();
+        Figures archive{};
+        std::size_t withTable = 0, afterExport = 0;
+        {
+            ArchiveTable table(rows);
+            withTable = platform::ResidentBytes();
+            platform::ListViewHandle handle(table);
+            archive = Time(runs, [&] { return Archive2excell(handle.Handle()); });
+            afterExport = platform::ResidentBytes();
+        }
+        const double perRow = rows > 0 ? archive.best / rows * 1e6 : 0;
+        if (firstPerRow == 0) firstPerRow = perRow;
+        std::printf(
+            "archive workbook, %d rows of 17 columns: best %.3f s, median %.3f s (%d runs); "
+            "%.1f us a row (%.2f times the first size's)\n",
+            rows, archive.best, archive.median, runs, perRow, firstPerRow > 0 ? perRow / firstPerRow : 0);
+        std::printf(
+            "  memory: %.0f MB before the table, %.0f MB with it, peak of the process %.0f MB, "
+            "%.0f MB after the export (the table still held)\n",
+            Megabytes(before), Megabytes(withTable), Megabytes(platform::PeakResidentBytes()),
+            Megabytes(afterExport));
+        const OpenpyxlFigures openpyxl = TimeOpenpyxl(desk / "xls_template", rows, runs);
+        if (openpyxl.made)
+            PrintRatio("archive", archive, openpyxl.archive);
+        else
+            std::printf("  openpyxl could not be run (%s with python3-openpyxl): no comparison\n",
+                        ZKV_PYTHON3);
     }
 
     platform::OleUninitialize();

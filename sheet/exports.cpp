@@ -3,6 +3,7 @@
 
 #include "platform/automation/automation.h"
 #include "platform/automation/library_loader.h"
+#include "platform/system/memory.h"
 #include "sheet/archive_report.h"
 #include "sheet/cell_maps.h"
 #include "sheet/diagnostics.h"
@@ -29,9 +30,19 @@ int Guarded(int failure, Body body) {
     return failure;
 }
 
+// A workbook's memory is given back to the system when the export ends, however it ends: the
+// workstation runs on for hours after it.
+struct MemoryReturned {
+    MemoryReturned() = default;
+    ~MemoryReturned() { platform::ReturnFreeMemory(); }
+    MemoryReturned(const MemoryReturned&) = delete;
+    MemoryReturned& operator=(const MemoryReturned&) = delete;
+};
+
 }  // namespace
 
 int FormReport(const sheet::TAllTextToExcel* record) {
+    const MemoryReturned returned;
     return Guarded(-1, [&] {
         if (!record) {
             sheet::DebugOut("ERROR! Struct TAllTextToExcel is missing!!");
@@ -44,6 +55,7 @@ int FormReport(const sheet::TAllTextToExcel* record) {
 }
 
 int Archive2excell(HWND listView) {
+    const MemoryReturned returned;
     return Guarded(-3, [&] { return sheet::ExportArchive(listView); });
 }
 

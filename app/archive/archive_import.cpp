@@ -3,10 +3,12 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QTreeWidget>
+#include <string>
 
 #include "app/archive/frame_archive.h"
 #include "app/model/archive_file.h"
 #include "platform/system/file_io.h"
+#include "platform/system/memory.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ int NotTaken(const platform::FileRead& read, const QString& path) {
 }  // namespace
 
 int TFrameArchiv::ImportArchiveFile(const QString& path) {
-    const platform::FileRead file =
+    platform::FileRead file =
         platform::ReadRegularFile(QFile::encodeName(path).toStdString(), kArchiveFileMaxBytes);
     // The table keeps its rows until a file has been taken.
     if (!file.ok()) return NotTaken(file, path);
@@ -46,5 +48,9 @@ int TFrameArchiv::ImportArchiveFile(const QString& path) {
     });
     FitRowNumbers();
     if (last) ListViewArchiv1->scrollToItem(last);
+    // The file's bytes and the table it replaced are not needed any more; the allocator would keep
+    // their pages for the process.
+    std::string().swap(file.bytes);
+    platform::ReturnFreeMemory();
     return count;
 }

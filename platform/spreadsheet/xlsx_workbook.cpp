@@ -123,6 +123,7 @@ Status Workbook::CheckSheet(int sheet) const {
 }
 
 Status Workbook::RenameSheet(int sheet, const std::string& name) {
+    ++changes_;
     if (sheet < 0 || sheet >= SheetCount()) return Status::Refused("no such sheet");
     if (Status valid = CheckSheetName(name); !valid) return valid;
     const std::string old = SheetName(sheet);
@@ -142,6 +143,7 @@ Status Workbook::RenameSheet(int sheet, const std::string& name) {
 }
 
 Status Workbook::SetSheetVisible(int sheet, bool visible) {
+    ++changes_;
     if (sheet < 0 || sheet >= SheetCount()) return Status::Refused("no such sheet");
     pugi::xml_node node = sheets_[static_cast<std::size_t>(sheet)]->node;
     if (visible) {
@@ -197,6 +199,7 @@ void Workbook::RestorePrintArea(int sheet) {
 }
 
 Status Workbook::ActivateSheet(int sheet) {
+    ++changes_;
     if (sheet < 0 || sheet >= SheetCount()) return Status::Refused("no such sheet");
     if (SheetHidden(sheet)) return Status::Refused("a hidden sheet cannot be selected");
     active_ = sheet;
@@ -240,6 +243,7 @@ Status Workbook::EnsureSharedStrings() {
 }
 
 Status Workbook::SetCellText(int sheet, int row, int column, std::string_view utf8) {
+    ++changes_;
     if (Status status = CheckSheet(sheet); !status) return status;
     if (row < 1 || row > kLastRow || column < 1 || column > kLastColumn)
         return Status::Refused("no such cell");
@@ -257,12 +261,14 @@ Status Workbook::SetCellText(int sheet, int row, int column, std::string_view ut
 }
 
 Status Workbook::InsertRows(int sheet, int at, int count) {
+    ++changes_;
     if (Status status = CheckSheet(sheet); !status) return status;
     if (at < 1 || at > kLastRow || count < 1 || count > kLastRow) return Status::Refused("no such rows");
     return RowChange(sheet, RowShift::Insert(at, count), nullptr, false);
 }
 
 Status Workbook::InsertCopiedRows(int sheet, int at, int from, int first, int last) {
+    ++changes_;
     if (Status status = CheckSheet(sheet); !status) return status;
     if (Status status = CheckSheet(from); !status) return status;
     if (at < 1 || at > kLastRow || first < 1 || last < first || last > kLastRow)
@@ -276,6 +282,7 @@ Status Workbook::InsertCopiedRows(int sheet, int at, int from, int first, int la
 }
 
 Status Workbook::DeleteRows(int sheet, int first, int last) {
+    ++changes_;
     if (Status status = CheckSheet(sheet); !status) return status;
     if (first < 1 || last < first || last > kLastRow) return Status::Refused("no such rows");
     return RowChange(sheet, RowShift::Delete(first, last - first + 1), nullptr, false);
@@ -389,18 +396,19 @@ void Workbook::UpdateViews() {
     }
 }
 
-void Workbook::StoreParts() {
+Workbook::Parts Workbook::MadeParts() {
     UpdateViews();
+    Parts parts;
     long long references = 0;
     for (const auto& entry : sheets_) {
         if (!entry->sheet) continue;
         entry->sheet->Tidy();
         references += entry->sheet->SharedStringCells();
-        package_.Put(entry->part, SerializeXml(*entry->doc));
+        parts.emplace_back(entry->part, entry->sheet->Serialize());
     }
     if (strings_) {
         strings_->SetCounts(references);
-        package_.Put(stringsPart_, SerializeXml(stringsDoc_));
+        parts.emplace_back(stringsPart_, strings_->Serialize());
     }
     if (recalculate_) {
         pugi::xml_node root = workbook_.document_element();
@@ -416,13 +424,13 @@ void Workbook::StoreParts() {
         }
         SetAttribute(calc, "fullCalcOnLoad", "1");
     }
-    package_.Put(workbookPart_, SerializeXml(workbook_));
+    parts.emplace_back(workbookPart_, SerializeXml(workbook_));
+    return parts;
 }
 
 Status Workbook::WriteTo(const std::string& path) {
-    StoreParts();
-    if (Status saved = package_.Save(path); !saved) return saved;
-    written_ = package_;
+    if (Status saved = package_.Save(path, MadeParts()); !saved) return saved;
+    writtenAt_ = changes_;
     return Status::Ok();
 }
 
@@ -435,8 +443,7 @@ Status Workbook::SaveAs(const std::string& path) {
 }
 
 Status Workbook::SaveChanges() {
-    StoreParts();
-    if (written_ && *written_ == package_) return Status::Ok();
+    if (writtenAt_ == changes_) return Status::Ok();
     return WriteTo(path_);
 }
 

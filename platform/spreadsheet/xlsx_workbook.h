@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,12 +71,17 @@ class Workbook {
     void RestorePrintArea(int sheet);
     Status EnsureSharedStrings();
     void UpdateViews();
-    void StoreParts();
+    using Parts = std::vector<std::pair<std::string, std::string>>;
+    // The parts a write makes afresh from what is held: sheets, shared strings, the workbook part.
+    Parts MadeParts();
     Status WriteTo(const std::string& path);
 
     std::string path_;
     Package package_;
-    std::optional<Package> written_;  // the parts as last written to path_
+    // Every change counts here; a workbook is as last written to path_ while the count is the one
+    // it had then (a copy of the package made to tell would hold the whole workbook twice).
+    std::uint64_t changes_ = 0;
+    std::optional<std::uint64_t> writtenAt_;
     std::string workbookPart_;
     pugi::xml_document workbook_;
     std::vector<std::unique_ptr<SheetEntry>> sheets_;

@@ -1,11 +1,12 @@
 #include "platform/xlsx/xlsx_package.h"
 
-#include "platform/system/file_io.h"
-
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
+
+#include "platform/system/file_io.h"
 
 namespace platform::xlsx {
 namespace {
@@ -42,7 +43,9 @@ std::string ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size, Sta
     return bytes;
 }
 
-std::string BuildZip(const std::vector<std::pair<std::string, std::string>>& parts, Status& status) {
+using PartList = std::vector<std::pair<const std::string*, const std::string*>>;
+
+std::string BuildZip(const PartList& parts, Status& status) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -62,15 +65,15 @@ std::string BuildZip(const std::vector<std::pair<std::string, std::string>>& par
     // The archive frees its source on close; the bytes are read from it afterwards.
     zip_source_keep(buffer);
     for (const auto& [name, bytes] : parts) {
-        zip_source_t* data = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        zip_source_t* data = zip_source_buffer(archive, bytes->data(), bytes->size(), 0);
         const zip_int64_t index =
-            data == nullptr ? -1 : zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8);
+            data == nullptr ? -1 : zip_file_add(archive, name->c_str(), data, ZIP_FL_ENC_UTF_8);
         if (index < 0 && data != nullptr) zip_source_free(data);  // the archive did not take it
         // libzip deflates at zlib's best compression unless told otherwise; zlib's own default level
         // is several times faster on sheet XML, for files a few percent larger.
         if (index < 0 ||
             zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6) < 0) {
-            status = Status::Refused(std::string("cannot add ") + name + ": " + zip_strerror(archive));
+            status = Status::Refused(std::string("cannot add ") + *name + ": " + zip_strerror(archive));
             zip_discard(archive);
             zip_source_free(buffer);
             return {};
@@ -132,9 +135,22 @@ Status Package::Load(const std::string& path, Package& into) {
     return Status::Ok();
 }
 
-Status Package::Save(const std::string& path) const {
+Status Package::Save(const std::string& path) const { return Save(path, {}); }
+
+Status Package::Save(const std::string& path,
+                     const std::vector<std::pair<std::string, std::string>>& replaced) const {
+    PartList parts;
+    for (const auto& [name, bytes] : parts_) parts.emplace_back(&name, &bytes);
+    for (const auto& [name, bytes] : replaced) {
+        const auto own =
+            std::find_if(parts.begin(), parts.end(), [&](const auto& part) { return *part.first == name; });
+        if (own != parts.end())
+            own->second = &bytes;
+        else
+            parts.emplace_back(&name, &bytes);
+    }
     Status status = Status::Ok();
-    const std::string bytes = BuildZip(parts_, status);
+    const std::string bytes = BuildZip(parts, status);
     if (!status) return status;
     return ReplaceFile(path, bytes);
 }

@@ -16,6 +16,11 @@ class Package {
     static Status Load(const std::string& path, Package& into);
     // Builds the whole package beside the path and renames it over, so a failed write leaves the old file.
     Status Save(const std::string& path) const;
+    // The same with the parts named in `replaced` written in place of the package's own (those it does
+    // not have added at the end), without keeping them: a workbook's sheet parts are made afresh for
+    // every write and would otherwise stay in memory twice over.
+    Status Save(const std::string& path,
+                const std::vector<std::pair<std::string, std::string>>& replaced) const;
 
     const std::string* Find(const std::string& name) const;
     // Replaces the part of that name, or adds it at the end.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "platform/xlsx/xlsx_xml.h"
 
@@ -128,12 +129,15 @@ void RemoveElement(pugi::xml_node element) {
     }
 }
 
-Sheet::Sheet(pugi::xml_document& doc) : worksheet_(doc.document_element()) {
+Sheet::Sheet(pugi::xml_document& doc) : doc_(doc), worksheet_(doc.document_element()) {
     sheetData_ = Child(worksheet_, "sheetData");
     if (!sheetData_) sheetData_ = EnsurePart(worksheet_, "sheetData");
+    rowsHolder_ = rowsDoc_.append_child(sheetData_.name());
     // Rows and cells may leave their reference to their place; ours always state it.
     int previousRow = 0;
-    for (pugi::xml_node row : Elements(sheetData_, "row")) {
+    for (pugi::xml_node original : Elements(sheetData_, "row")) {
+        pugi::xml_node row = rowsHolder_.append_copy(original);
+        sheetData_.remove_child(original);
         const int number = row.attribute("r") ? RowNumber(row) : previousRow + 1;
         if (!row.attribute("r")) SetAttribute(row, "r", std::to_string(number));
         int previousColumn = 0;
@@ -146,55 +150,130 @@ Sheet::Sheet(pugi::xml_document& doc) : worksheet_(doc.document_element()) {
     }
     // Rows out of order would mislead every search; they are put in order, as a spreadsheet reads them.
     const auto byNumber = [](const RowEntry& a, const RowEntry& b) { return a.number < b.number; };
-    if (!std::is_sorted(rows_.begin(), rows_.end(), byNumber)) {
+    if (!std::is_sorted(rows_.begin(), rows_.end(), byNumber))
         std::stable_sort(rows_.begin(), rows_.end(), byNumber);
-        for (const RowEntry& entry : rows_) sheetData_.append_move(entry.node);
-    }
 }
+
+namespace {
+
+// The number a text states in its plain decimal form, as written for a style or a string index.
+std::optional<int> PlainNumber(std::string_view text) {
+    if (text.empty() || text.size() > 9 || (text.size() > 1 && text.front() == '0')) return std::nullopt;
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// The cell as a PlainCell when it is nothing more: attributes r, s and t="s" only, and a value only
+// with t="s".
+std::optional<PlainCell> AsPlain(const pugi::xml_node& cell, int column) {
+    PlainCell plain{column, -1, -1};
+    bool shared = false;
+    for (pugi::xml_attribute a = cell.first_attribute(); a; a = a.next_attribute()) {
+        const std::string_view name = a.name();
+        if (name == "r") continue;
+        if (name == "s") {
+            const auto style = PlainNumber(a.value());
+            if (!style) return std::nullopt;
+            plain.style = *style;
+        } else if (name == "t" && std::string_view(a.value()) == "s") {
+            shared = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    const pugi::xml_node value = cell.first_child();
+    if (!value) return shared ? std::nullopt : std::optional<PlainCell>(plain);
+    if (!shared || value.next_sibling() || value.type() != pugi::node_element || LocalName(value) != "v" ||
+        value.first_attribute()) {
+        return std::nullopt;
+    }
+    const pugi::xml_node text = value.first_child();
+    if (!text || text.next_sibling() || text.type() != pugi::node_pcdata) return std::nullopt;
+    const auto index = PlainNumber(text.value());
+    if (!index) return std::nullopt;
+    plain.value = *index;
+    return plain;
+}
+
+}  // namespace
 
 Sheet::RowEntry Sheet::Indexed(pugi::xml_node row, int number) {
     RowEntry entry{number, number, row, {}};
-    for (pugi::xml_node cell = row.first_child(); cell; cell = cell.next_sibling()) {
-        if (cell.type() != pugi::node_element || LocalName(cell) != "c") continue;
-        entry.cells.push_back({ColumnOf(cell), cell});
-        if (Child(cell, "f")) formulaCells_.insert(cell);
+    for (pugi::xml_node cell = row.first_child(); cell;) {
+        const pugi::xml_node next = cell.next_sibling();
+        if (cell.type() == pugi::node_element && LocalName(cell) == "c") {
+            const int column = ColumnOf(cell);
+            if (const auto plain = AsPlain(cell, column)) {
+                entry.cells.push_back({*plain, {}});
+                row.remove_child(cell);
+            } else {
+                entry.cells.push_back({{column, -1, -1}, cell});
+                if (Child(cell, "f")) formulaCells_.insert(cell);
+            }
+        }
+        cell = next;
     }
-    const auto byColumn = [](const CellEntry& a, const CellEntry& b) { return a.column < b.column; };
-    if (!std::is_sorted(entry.cells.begin(), entry.cells.end(), byColumn)) {
+    const auto byColumn = [](const CellEntry& a, const CellEntry& b) { return a.column() < b.column(); };
+    if (!std::is_sorted(entry.cells.begin(), entry.cells.end(), byColumn))
         std::stable_sort(entry.cells.begin(), entry.cells.end(), byColumn);
-        for (const CellEntry& cell : entry.cells) row.append_move(cell.node);
-    }
     return entry;
 }
 
 pugi::xml_node Sheet::Part(std::string_view local) const { return Child(worksheet_, local); }
 
-std::vector<Sheet::RowEntry>::iterator Sheet::RowAtOrAfter(int row) {
-    return std::lower_bound(rows_.begin(), rows_.end(), row,
-                            [](const RowEntry& entry, int number) { return entry.number < number; });
-}
-
-std::vector<Sheet::RowEntry>::const_iterator Sheet::RowAtOrAfter(int row) const {
-    return std::lower_bound(rows_.begin(), rows_.end(), row,
-                            [](const RowEntry& entry, int number) { return entry.number < number; });
+std::size_t Sheet::RowAtOrAfter(int row) const {
+    std::size_t low = 0, high = rows_.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (NumberAt(middle) < row)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
 }
 
 Sheet::RowEntry* Sheet::FindRow(int row) {
-    const auto found = RowAtOrAfter(row);
-    return found != rows_.end() && found->number == row ? &*found : nullptr;
+    const std::size_t found = RowAtOrAfter(row);
+    return found < rows_.size() && NumberAt(found) == row ? &rows_[found] : nullptr;
 }
 
 const Sheet::RowEntry* Sheet::FindRow(int row) const {
-    const auto found = RowAtOrAfter(row);
-    return found != rows_.end() && found->number == row ? &*found : nullptr;
+    const std::size_t found = RowAtOrAfter(row);
+    return found < rows_.size() && NumberAt(found) == row ? &rows_[found] : nullptr;
+}
+
+void Sheet::Settle() {
+    if (offset_ != 0) {
+        for (RowEntry& entry : rows_) entry.number += offset_;
+    }
+    offset_ = 0;
+}
+
+void Sheet::ShiftFrom(std::size_t first, int by) {
+    // Whichever side is shorter moves: the rows above, against the common offset, or those below.
+    if (first < rows_.size() - first) {
+        for (std::size_t i = 0; i < first; ++i) rows_[i].number -= by;
+        offset_ += by;
+    } else {
+        for (std::size_t i = first; i < rows_.size(); ++i) rows_[i].number += by;
+    }
+}
+
+Sheet::RowEntry& Sheet::InsertRow(std::size_t index, RowEntry entry) {
+    entry.number -= offset_;
+    return *rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
 }
 
 Sheet::RowEntry& Sheet::MakeRow(int row) {
-    const auto at = RowAtOrAfter(row);
-    if (at != rows_.end() && at->number == row) return *at;
-    pugi::xml_node created = AddChild(sheetData_, "row", at != rows_.end() ? at->node : pugi::xml_node());
+    if (RowEntry* existing = FindRow(row)) return *existing;
+    pugi::xml_node created = AddChild(rowsHolder_, "row");
     SetAttribute(created, "r", std::to_string(row));
-    return *rows_.insert(at, RowEntry{row, row, created, {}});
+    return InsertRow(RowAtOrAfter(row), RowEntry{row, row, created, {}});
 }
 
 namespace {
@@ -202,16 +281,16 @@ namespace {
 template <typename Cells>
 auto CellAtOrAfter(Cells& cells, int column) {
     return std::lower_bound(cells.begin(), cells.end(), column,
-                            [](const auto& cell, int at) { return cell.column < at; });
+                            [](const auto& cell, int at) { return cell.column() < at; });
 }
 
 }  // namespace
 
-pugi::xml_node Sheet::FindCell(int row, int column) const {
+const Sheet::CellEntry* Sheet::FindCell(int row, int column) const {
     const RowEntry* entry = FindRow(row);
-    if (entry == nullptr) return {};
+    if (entry == nullptr) return nullptr;
     const auto found = CellAtOrAfter(entry->cells, column);
-    return found != entry->cells.end() && found->column == column ? found->node : pugi::xml_node();
+    return found != entry->cells.end() && found->column() == column ? &*found : nullptr;
 }
 
 int Sheet::InheritedStyle(const pugi::xml_node& row, int column) const {
@@ -224,17 +303,12 @@ int Sheet::InheritedStyle(const pugi::xml_node& row, int column) const {
     return 0;
 }
 
-pugi::xml_node Sheet::MakeCell(int row, int column) {
+Sheet::CellEntry& Sheet::MakeCell(int row, int column) {
     RowEntry& entry = MakeRow(row);
     const auto at = CellAtOrAfter(entry.cells, column);
-    if (at != entry.cells.end() && at->column == column) return at->node;
-    pugi::xml_node cell = AddChild(entry.node, "c", at != entry.cells.end() ? at->node : pugi::xml_node());
-    // A row still to be renumbered gets all its cells' references rewritten then.
-    SetAttribute(cell, "r", CellName(entry.written, column));
-    if (const int style = InheritedStyle(entry.node, column); style > 0)
-        SetAttribute(cell, "s", std::to_string(style));
-    entry.cells.insert(at, CellEntry{column, cell});
-    return cell;
+    if (at != entry.cells.end() && at->column() == column) return *at;
+    const int style = InheritedStyle(entry.node, column);
+    return *entry.cells.insert(at, CellEntry{{column, style > 0 ? style : -1, -1}, {}});
 }
 
 void Sheet::ClearValueOf(pugi::xml_node cell) {
@@ -246,14 +320,23 @@ void Sheet::ClearValueOf(pugi::xml_node cell) {
 }
 
 void Sheet::ClearValue(int row, int column) {
-    if (pugi::xml_node cell = FindCell(row, column)) ClearValueOf(cell);
+    auto* cell = const_cast<CellEntry*>(FindCell(row, column));
+    if (cell == nullptr) return;
+    if (cell->node)
+        ClearValueOf(cell->node);
+    else
+        cell->plain.value = -1;
 }
 
 void Sheet::SetSharedString(int row, int column, int index) {
-    pugi::xml_node cell = MakeCell(row, column);
-    ClearValueOf(cell);
-    SetAttribute(cell, "t", "s");
-    AddChild(cell, "v", Child(cell, "extLst")).text().set(index);
+    CellEntry& cell = MakeCell(row, column);
+    if (!cell.node) {
+        cell.plain.value = index;
+        return;
+    }
+    ClearValueOf(cell.node);
+    SetAttribute(cell.node, "t", "s");
+    AddChild(cell.node, "v", Child(cell.node, "extLst")).text().set(index);
 }
 
 std::vector<pugi::xml_node> Sheet::FormulaElements() const {
@@ -278,7 +361,8 @@ long long Sheet::SharedStringCells() const {
     long long count = 0;
     for (const RowEntry& row : rows_) {
         for (const CellEntry& cell : row.cells) {
-            if (std::string_view(cell.node.attribute("t").value()) == "s") ++count;
+            if (cell.node ? std::string_view(cell.node.attribute("t").value()) == "s" : cell.plain.value >= 0)
+                ++count;
         }
     }
     return count;
@@ -304,8 +388,8 @@ std::vector<Sheet::AreaList> Sheet::AreaLists() const {
 }
 
 Status Sheet::CheckShift(const RowShift& shift) const {
-    if (shift.inserts() && !rows_.empty() && rows_.back().number >= shift.at() &&
-        rows_.back().number + shift.count() > kLastRow) {
+    if (shift.inserts() && !rows_.empty() && NumberAt(rows_.size() - 1) >= shift.at() &&
+        NumberAt(rows_.size() - 1) + shift.count() > kLastRow) {
         return Status::Refused("the rows would be pushed off the end of the sheet");
     }
     for (pugi::xml_node merge : Elements(Part("mergeCells"), "mergeCell")) {
@@ -339,19 +423,25 @@ Status Sheet::CheckShift(const RowShift& shift) const {
 }
 
 void Sheet::ShiftRows(const RowShift& shift) {
-    auto first = RowAtOrAfter(shift.at());
-    const auto drop = [&](std::vector<RowEntry>::iterator from, std::vector<RowEntry>::iterator to) {
-        for (auto row = from; row != to; ++row) {
-            for (const CellEntry& cell : row->cells) formulaCells_.erase(cell.node);
-            sheetData_.remove_child(row->node);
+    const auto drop = [&](std::size_t from, std::size_t to) {
+        for (std::size_t row = from; row != to; ++row) {
+            for (const CellEntry& cell : rows_[row].cells) {
+                if (cell.node) formulaCells_.erase(cell.node);
+            }
+            rowsHolder_.remove_child(rows_[row].node);
         }
-        return rows_.erase(from, to);
+        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(from),
+                    rows_.begin() + static_cast<std::ptrdiff_t>(to));
     };
-    if (!shift.inserts()) first = drop(first, RowAtOrAfter(shift.last() + 1));
-    for (auto row = first; row != rows_.end(); ++row)
-        row->number += shift.inserts() ? shift.count() : -shift.count();
+    const std::size_t first = RowAtOrAfter(shift.at());
+    if (shift.inserts()) {
+        ShiftFrom(first, shift.count());
+    } else {
+        drop(first, RowAtOrAfter(shift.last() + 1));
+        ShiftFrom(first, -shift.count());
+    }
     // What an insert pushes off the end of the sheet is gone.
-    drop(RowAtOrAfter(kLastRow + 1), rows_.end());
+    drop(RowAtOrAfter(kLastRow + 1), rows_.size());
     for (pugi::xml_node merge : Elements(Part("mergeCells"), "mergeCell")) {
         const auto moved = shift.Move(*ParseArea(merge.attribute("ref").value()));
         // A merge cut down to one cell is no merge.
@@ -401,13 +491,17 @@ Status Sheet::CopyRows(int first, int last, RowBlock& block) const {
     block = RowBlock();
     block.first = first;
     block.last = last;
-    for (auto row = RowAtOrAfter(first); row != rows_.end() && row->number <= last; ++row) {
-        for (const CellEntry& cell : row->cells) {
-            if (formulaCells_.count(cell.node))
+    for (std::size_t at = RowAtOrAfter(first); at < rows_.size() && NumberAt(at) <= last; ++at) {
+        const RowEntry& row = rows_[at];
+        std::vector<PlainCell> plain;
+        for (const CellEntry& cell : row.cells) {
+            if (cell.node && formulaCells_.count(cell.node))
                 return Status::Refused("rows holding formulas cannot be copied");
+            if (!cell.node) plain.push_back(cell.plain);
         }
-        pugi::xml_node copy = block.rows->append_copy(row->node);
-        if (row->written != row->number) Renumber(copy, row->number);
+        pugi::xml_node copy = block.rows->append_copy(row.node);
+        if (row.written != NumberAt(at)) Renumber(copy, NumberAt(at));
+        block.plainCells.push_back(std::move(plain));
     }
     for (pugi::xml_node merge : Elements(Part("mergeCells"), "mergeCell")) {
         const auto area = ParseArea(merge.attribute("ref").value());
@@ -451,15 +545,20 @@ Status Sheet::CheckPlacement(const RowBlock& block, int at, const RowShift& shif
 
 std::vector<pugi::xml_node> Sheet::PlaceRows(const RowBlock& block, int at, bool sameSheet) {
     const int offset = at - block.first;
+    std::size_t k = 0;
     for (pugi::xml_node copied : Elements(*block.rows, "row")) {
         const int number = RowNumber(copied) + offset;
-        const auto before = RowAtOrAfter(number + 1);
-        pugi::xml_node placed = before != rows_.end() ? sheetData_.insert_copy_before(copied, before->node)
-                                                      : sheetData_.append_copy(copied);
+        pugi::xml_node placed = rowsHolder_.append_copy(copied);
         // Its references still state the original's row until Tidy renumbers it.
         RowEntry entry = Indexed(placed, number);
         entry.written = RowNumber(copied);
-        rows_.insert(before, std::move(entry));
+        if (k < block.plainCells.size()) {
+            for (const PlainCell& plain : block.plainCells[k]) entry.cells.push_back({plain, {}});
+            std::stable_sort(entry.cells.begin(), entry.cells.end(),
+                             [](const CellEntry& a, const CellEntry& b) { return a.column() < b.column(); });
+        }
+        ++k;
+        InsertRow(RowAtOrAfter(number + 1), std::move(entry));
     }
     if (!block.merges.empty()) {
         pugi::xml_node merges = EnsurePart(worksheet_, "mergeCells");
@@ -514,6 +613,7 @@ void Sheet::SetTabSelected(bool selected) {
 }
 
 void Sheet::Tidy() {
+    Settle();
     std::optional<Area> extent;
     for (RowEntry& entry : rows_) {
         if (entry.written != entry.number) {
@@ -521,8 +621,8 @@ void Sheet::Tidy() {
             entry.written = entry.number;
         }
         pugi::xml_node row = entry.node;
-        const int left = entry.cells.empty() ? 0 : entry.cells.front().column;
-        const int right = entry.cells.empty() ? 0 : entry.cells.back().column;
+        const int left = entry.cells.empty() ? 0 : entry.cells.front().column();
+        const int right = entry.cells.empty() ? 0 : entry.cells.back().column();
         if (row.attribute("spans")) {
             if (left == 0)
                 row.remove_attribute("spans");
@@ -538,6 +638,75 @@ void Sheet::Tidy() {
         extent->right = std::max(extent->right, right);
     }
     SetAttribute(EnsurePart(worksheet_, "dimension"), "ref", extent ? AreaName(*extent) : "A1");
+}
+
+void Sheet::WriteRow(const RowEntry& entry, std::string& out) const {
+    const std::string_view rowName = entry.node.name();
+    const std::string_view prefix = rowName.substr(0, rowName.size() - LocalName(entry.node).size());
+    out += '<';
+    out += rowName;
+    for (pugi::xml_attribute a = entry.node.first_attribute(); a; a = a.next_attribute()) {
+        out += ' ';
+        out += a.name();
+        out += "=\"";
+        AppendEscaped(out, a.value(), true);
+        out += '"';
+    }
+    // Children other than cells (extensions) follow the cells.
+    pugi::xml_node others = entry.node.first_child();
+    while (others && others.type() == pugi::node_element && LocalName(others) == "c")
+        others = others.next_sibling();
+    if (entry.cells.empty() && !others) {
+        out += "/>";
+        return;
+    }
+    out += '>';
+    for (const CellEntry& cell : entry.cells) {
+        if (cell.node) {
+            AppendXml(cell.node, out);
+            continue;
+        }
+        out += '<';
+        out += prefix;
+        out += "c r=\"";
+        out += CellName(entry.written, cell.column());
+        out += '"';
+        if (cell.plain.style >= 0) {
+            out += " s=\"";
+            out += std::to_string(cell.plain.style);
+            out += '"';
+        }
+        if (cell.plain.value < 0) {
+            out += "/>";
+            continue;
+        }
+        out += " t=\"s\"><";
+        out += prefix;
+        out += "v>";
+        out += std::to_string(cell.plain.value);
+        out += "</";
+        out += prefix;
+        out += "v></";
+        out += prefix;
+        out += "c>";
+    }
+    for (pugi::xml_node child = entry.node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element && LocalName(child) == "c") continue;
+        AppendXml(child, out);
+    }
+    out += "</";
+    out += rowName;
+    out += '>';
+}
+
+std::string Sheet::Serialize() {
+    Settle();
+    if (rows_.empty()) return SerializeXml(doc_);
+    std::size_t cells = 0;
+    for (const RowEntry& entry : rows_) cells += entry.cells.size();
+    return SerializeXmlAround(doc_, sheetData_, rows_.size() * 40 + cells * 48, [&](std::string& out) {
+        for (const RowEntry& entry : rows_) WriteRow(entry, out);
+    });
 }
 
 }  // namespace platform::xlsx

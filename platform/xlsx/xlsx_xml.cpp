@@ -70,12 +70,60 @@ class TextWriter final : public pugi::xml_writer {
 
 }  // namespace
 
+void AppendXml(const pugi::xml_node& node, std::string& out) {
+    TextWriter writer(out);
+    node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+}
+
 std::string SerializeXml(const pugi::xml_document& doc) {
     // A declaration node parsed with the part is written back; a part without one gets the plain one.
     std::string text;
     TextWriter writer(text);
     doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
     return text;
+}
+
+}  // namespace platform::xlsx
+
+namespace platform::xlsx {
+
+std::string SerializeXmlAround(pugi::xml_document& doc, pugi::xml_node at, std::size_t expected,
+                               const std::function<void(std::string& out)>& fill) {
+    // Files are read without processing instructions, so this one cannot stand in a part already.
+    static constexpr std::string_view kMarker = "<?zkv-splice?>";
+    pugi::xml_node marker = at.append_child(pugi::node_pi);
+    marker.set_name("zkv-splice");
+    std::string shell = SerializeXml(doc);
+    at.remove_child(marker);
+    const std::size_t place = shell.find(kMarker);
+    std::string text;
+    text.reserve(shell.size() + expected);
+    text.append(shell, 0, place);
+    fill(text);
+    text.append(shell, place + kMarker.size());
+    return text;
+}
+
+void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
+    // As the XML library writes them, so that a part reads the same whichever wrote it.
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '>' && !attribute) {
+            out += "&gt;";
+        } else if (c == '"' && attribute) {
+            out += "&quot;";
+        } else if (code < 0x20 && (attribute || (c != '\t' && c != '\n' && c != '\r'))) {
+            const char escaped[] = {'&', '#', static_cast<char>('0' + code / 10),
+                                    static_cast<char>('0' + code % 10), ';'};
+            out.append(escaped, sizeof escaped);
+        } else {
+            out += c;
+        }
+    }
 }
 
 }  // namespace platform::xlsx

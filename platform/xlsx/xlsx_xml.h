@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -23,5 +24,14 @@ void SetAttribute(pugi::xml_node node, const char* name, const std::string& valu
 
 Status ParseXml(const std::string& bytes, const std::string& part, pugi::xml_document& into);
 std::string SerializeXml(const pugi::xml_document& doc);
+// Appends the node as the part's text holds it.
+void AppendXml(const pugi::xml_node& node, std::string& out);
+// The document written with what `fill` appends standing as the last content of `at`: for the
+// large parts that are not held as XML nodes. `expected` is the size fill is thought to add, so
+// that the text is not grown by copying.
+std::string SerializeXmlAround(pugi::xml_document& doc, pugi::xml_node at, std::size_t expected,
+                               const std::function<void(std::string& out)>& fill);
+// Appends the text escaped as XML writes it in an attribute value (quote included) or in content.
+void AppendEscaped(std::string& out, std::string_view text, bool attribute);
 
 }  // namespace platform::xlsx

@@ -23,6 +23,7 @@
 
 #include "platform/automation/list_view_handle.h"
 #include "platform/spreadsheet/spreadsheet_app.h"
+#include "platform/system/memory.h"
 #include "platform/text/wide_text.h"
 #include "sheet/cell_maps.h"
 #include "sheet/zkvsheet.h"
@@ -287,6 +288,39 @@ TEST_F(WorkbookEndToEnd, ArchiveOfFiveHundredTwelveRowsHoldsEveryCellTextUnderTh
     EXPECT_EQ(Texts(sheet), expected);
     for (int row : {5, 6, 300, 516}) EXPECT_EQ(sheet.cells.at(CellRef(18, row)).sides, "LRTB") << row;
     EXPECT_EQ(sheet.printArea, "$B$2:$R$516");
+}
+
+// Thousands of rows are copied into place a pass at a time and written a cell at a time: a slip in
+// renumbering the rows or in sharing their texts shows at the end of the table.
+TEST_F(WorkbookEndToEnd, ArchiveOfThousandsOfRowsEndsWithTheTablesLastRowInItsPlace) {
+    constexpr int kRows = 4000;
+    ArchiveTable table(kRows);
+    ListViewHandle handle(table);
+    ASSERT_EQ(Archive2excell(handle.Handle()), 0);
+    const WorkbookDump book = ReadWorkbook(folder.file("desk Архив ЗКВ от 05_03_2024.xlsx"));
+    ASSERT_TRUE(book.read) << book.error;
+    const SheetDump& sheet = book.sheets.at(0);
+    for (const int i : {0, 1, kRows / 2, kRows - 2, kRows - 1}) {
+        for (int j = 0; j < 17; ++j) {
+            EXPECT_EQ(sheet.Value(CellRef(2 + j, 5 + i)), Utf8FromWide(WideFromCp1251(table.CellText(i, j))))
+                << CellRef(2 + j, 5 + i);
+        }
+    }
+    EXPECT_EQ(sheet.Value(CellRef(2, 5 + kRows)), "");
+    EXPECT_EQ(sheet.cells.at(CellRef(18, 4 + kRows)).sides, "LRTB");
+    EXPECT_EQ(sheet.printArea, "$B$2:$R$" + std::to_string(4 + kRows));
+}
+
+// The workstation runs on for hours after an export: what the workbook took is given back to the
+// system when the export ends, not kept by the allocator for later.
+TEST_F(WorkbookEndToEnd, AnArchiveExportGivesItsMemoryBackWhenItEnds) {
+    ArchiveTable table(10000);
+    ListViewHandle handle(table);
+    ASSERT_EQ(Archive2excell(handle.Handle()), 0);
+    const std::size_t resident = ResidentBytes();
+    ReturnFreeMemory();
+    const std::size_t kept = resident - std::min(resident, ResidentBytes());
+    EXPECT_LT(kept, std::size_t{4} << 20) << kept / 1024 << " KB were still held";
 }
 
 // ---- templates missing or broken -------------------------------------------------------------

@@ -24,6 +24,7 @@
 
 #include "app/model/archive_file.h"
 #include "app/model/archive_texts.h"
+#include "platform/system/memory.h"
 #include "tests/app/archive/archive_page_fixture.h"
 #include "tests/app/archive_file_bytes.h"
 #include "tests/support/printers.h"
@@ -216,6 +217,19 @@ TEST_F(ArchiveImport, AnImportScrollsOnceToItsLastRowWhereAReadingFollowsEveryRo
         EXPECT_TRUE(lastRowShown()) << row;
     }
     page->StopArchiveReading->click();
+}
+
+// The workstation runs on for hours after an import: the memory that only the import needed (the
+// file's bytes, the table it replaced) is given back to the system when it ends.
+TEST_F(ArchiveImport, AnImportGivesWhatItNoLongerNeedsBackToTheSystem) {
+    const std::string large = write("large.zkv", ArchiveFileOf(MeasuredRecords(20000)));
+    const std::string small = write("small.zkv", ArchiveFileOf(MeasuredRecords(10)));
+    ASSERT_EQ(page->ImportArchiveFile(QString::fromStdString(large)), 20000);
+    ASSERT_EQ(page->ImportArchiveFile(QString::fromStdString(small)), 10);
+    const std::size_t resident = platform::ResidentBytes();
+    platform::ReturnFreeMemory();
+    const std::size_t kept = resident - std::min(resident, platform::ResidentBytes());
+    EXPECT_LT(kept, std::size_t{4} << 20) << kept / 1024 << " KB were still held";
 }
 
 TEST_F(ArchiveImport, ACancelledDialogImportsNothing) {
