@@ -2,14 +2,14 @@
 
 // The cell maps that say where each text of the report record lands on a worksheet, and how the
 // library reads the record's slots. The record's layout is shared with the workstation
-// (platform/report_record.h).
+// (contract/report_record.h).
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "platform/automation/report_record.h"
+#include "contract/report_record.h"
 
 namespace sheet {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The exports of the report library zkvsheet.so, looked up by name after loading it. The record
-// layout is in platform/report_record.h, shared with the workstation.
+// layout is in contract/report_record.h, shared with the workstation.
 
 #include <cstdint>
 

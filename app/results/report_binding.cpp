@@ -9,7 +9,7 @@
 
 #include "app/controls/report_library.h"
 #include "app/model/value_text.h"
-#include "platform/automation/report_record.h"
+#include "contract/report_record.h"
 #include "platform/class_library/dialogs.h"
 #include "platform/class_library/utf8_literal.h"
 

@@ -38,11 +38,12 @@ const std::map<std::string, std::set<std::string>>& Below() {
             folders.insert(more.begin(), more.end());
             return folders;
         };
-        const std::set<std::string> base = with(platform, {"link"});
+        const std::set<std::string> base = with(platform, {"link", "contract"});
         std::map<std::string, std::set<std::string>> table = kPlatformBelow;
+        table["contract"] = {};
         table["link"] = platform;
         table["sim"] = base;
-        table["sheet"] = {"platform/automation", "platform/system", "platform/text"};
+        table["sheet"] = {"contract", "platform/automation", "platform/system", "platform/text"};
         table["app/model"] = base;
         table["app/controls"] = with(base, {"app/model"});
         table["app/project"] = with(base, {"app/controls", "app/model"});
@@ -143,6 +144,13 @@ TEST(Layering, TheRuleRefusesEveryUpwardAndSidewaysInclude) {
         {"sheet", "platform/serial/serial_line.h", false},
         {"sheet", "platform/spreadsheet/spreadsheet_app.h", false},
         {"sheet", "app/model/setup_record.h", false},
+        {"sheet", "contract/report_record.h", true},
+        {"app/model", "contract/report_record.h", true},
+        {"app/results", "contract/report_record.h", true},
+        {"contract", "platform/automation/automation.h", false},
+        {"contract", "app/model/setup_record.h", false},
+        {"platform/automation", "contract/report_record.h", false},
+        {"link", "contract/report_record.h", false},
         {"app/model", "tests/support/printers.h", false},
     };
     for (const auto& c : cases) EXPECT_EQ(MayInclude(c.from, c.header), c.allowed) << c.from << " -> " << c.header;
@@ -158,7 +166,7 @@ struct Include {
 std::vector<Include> ProjectIncludes(const fs::path& root) {
     static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
     std::vector<Include> found;
-    for (const char* top : {"app", "link", "platform", "sim", "sheet"}) {
+    for (const char* top : {"app", "contract", "link", "platform", "sim", "sheet"}) {
         if (!fs::is_directory(root / top)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
             const std::string extension = entry.path().extension().string();

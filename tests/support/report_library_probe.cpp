@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/automation/library_loader.h"
-#include "platform/automation/report_record.h"
+#include "contract/report_record.h"
 #include "platform/automation/window_handle.h"
 
 #define PROBE_EXPORT extern "C" __attribute__((visibility("default")))

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/automation/library_loader.h"
-#include "platform/automation/report_record.h"
+#include "contract/report_record.h"
 
 namespace testing_support {
 
