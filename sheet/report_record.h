@@ -13,18 +13,18 @@
 
 namespace sheet {
 
-using platform::ChannelReportBlock;
-using platform::kChannels;
-using platform::kFooterTexts;
-using platform::kHeaderTexts;
-using platform::kMaxPointRows;
-using platform::kPointTexts;
-using platform::kRecordMagic;
-using platform::kReportRecordSize;
-using platform::kSlotSize;
-using platform::kVerdictSize;
-using platform::ReportPoint;
-using platform::TAllTextToExcel;
+using contract::ChannelReportBlock;
+using contract::kChannels;
+using contract::kFooterTexts;
+using contract::kHeaderTexts;
+using contract::kMaxPointRows;
+using contract::kPointTexts;
+using contract::kRecordMagic;
+using contract::kReportRecordSize;
+using contract::kSlotSize;
+using contract::kVerdictSize;
+using contract::ReportPoint;
+using contract::TAllTextToExcel;
 
 constexpr std::int32_t kCellMapSize = 256;
 

@@ -21,6 +21,6 @@ ZKVSHEET_EXPORT int GetVersionDll(char* buffer, unsigned size);
 // be initialised on the loading thread.
 ZKVSHEET_EXPORT int DllMain(void* instance, std::uint32_t reason, void* reserved);
 
-using FormReportFunction = platform::FormReportFunction;
+using FormReportFunction = contract::FormReportFunction;
 using Archive2excellFunction = int (*)(HWND);
 using GetVersionDllFunction = int (*)(char*, unsigned);

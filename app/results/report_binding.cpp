@@ -53,11 +53,11 @@ bool ReportsFolderReady() {
 }
 
 int Report(int mode, const ReportSources& sources) {
-    const auto record = std::make_unique<platform::TAllTextToExcel>();
+    const auto record = std::make_unique<contract::TAllTextToExcel>();
     FillReportRecord(*record, mode, sources);
     if (!ReportsFolderReady()) return -1;
     const ReportLibraryCall call = CallReportLibrary(LibraryPath(), "FormReport", [&](void* address) {
-        return reinterpret_cast<platform::FormReportFunction>(address)(record.get());
+        return reinterpret_cast<contract::FormReportFunction>(address)(record.get());
     });
     if (!call.loaded) return -1;
     return call.found ? call.result : 0;
