@@ -10,6 +10,7 @@
 #include "app/model/record_fields.h"
 #include "app/model/reference_models.h"
 #include "app/model/setup_record.h"
+#include "app/model/today_text.h"
 #include "app/model/value_text.h"
 #include "platform/class_library/cp1251.h"
 

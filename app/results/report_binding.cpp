@@ -7,8 +7,8 @@
 #include <string>
 #include <system_error>
 
-#include "app/controls/report_library.h"
-#include "app/model/value_text.h"
+#include "app/reporting/exe_dir.h"
+#include "app/reporting/report_library.h"
 #include "contract/report_record.h"
 #include "platform/class_library/dialogs.h"
 #include "platform/class_library/utf8_literal.h"

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -46,10 +47,12 @@ const std::map<std::string, std::set<std::string>>& Below() {
         table["sheet"] = {"contract", "platform/automation", "platform/system", "platform/text"};
         table["app/model"] = base;
         table["app/controls"] = with(base, {"app/model"});
+        table["app/reporting"] = with(base, {"app/model"});
         table["app/project"] = with(base, {"app/controls", "app/model"});
-        std::set<std::string> window = with(base, {"app/project", "app/controls", "app/model"});
+        std::set<std::string> window =
+            with(base, {"app/project", "app/reporting", "app/controls", "app/model"});
         for (const std::string& page : kPages) {
-            table[page] = with(base, {"app/controls", "app/model"});
+            table[page] = with(base, {"app/reporting", "app/controls", "app/model"});
             window.insert(page);
         }
         table["app/window"] = window;
@@ -97,6 +100,14 @@ TEST(Layering, TheRuleRefusesEveryUpwardAndSidewaysInclude) {
         {"app/measurement", "app/settings/frame_settings.h", false},
         {"app/measurement", "app/window/form_main.h", false},
         {"app/results", "app/project/project_store.h", false},
+        {"app/results", "app/reporting/report_library.h", true},
+        {"app/archive", "app/reporting/report_library.h", true},
+        {"app/reporting", "app/model/value_text.h", true},
+        {"app/reporting", "app/controls/key_filter.h", false},
+        {"app/reporting", "app/results/report_binding.h", false},
+        {"app/controls", "app/reporting/report_library.h", false},
+        {"app/model", "app/reporting/report_library.h", false},
+        {"app/project", "app/reporting/report_library.h", false},
         {"app/project", "app/model/setup_record.h", true},
         {"app/project", "app/window/form_main.h", false},
         {"app/project", "app/setup/frame_tune.h", false},
@@ -162,24 +173,34 @@ struct Include {
     std::string header;
 };
 
-// The quoted includes of the project's own headers in every source file of the layered folders.
-std::vector<Include> ProjectIncludes(const fs::path& root) {
-    static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
-    std::vector<Include> found;
+// Every source file of the layered folders, as a path from the root.
+std::vector<std::string> SourceFiles(const fs::path& root) {
+    std::vector<std::string> files;
     for (const char* top : {"app", "contract", "link", "platform", "sim", "sheet"}) {
         if (!fs::is_directory(root / top)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
             const std::string extension = entry.path().extension().string();
             if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) continue;
-            std::ifstream in(entry.path());
-            std::string text;
-            for (int line = 1; std::getline(in, text); ++line) {
-                std::smatch match;
-                if (!std::regex_search(text, match, include)) continue;
-                const std::string header = match[1];
-                if (header.find('/') == std::string::npos) continue;  // a generated or local file, not a folder's header
-                found.push_back({fs::relative(entry.path(), root).generic_string(), line, header});
-            }
+            files.push_back(fs::relative(entry.path(), root).generic_string());
+        }
+    }
+    return files;
+}
+
+// The quoted includes of the project's own headers in every source file of the layered folders.
+std::vector<Include> ProjectIncludes(const fs::path& root) {
+    static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
+    std::vector<Include> found;
+    for (const std::string& file : SourceFiles(root)) {
+        std::ifstream in(root / file);
+        std::string text;
+        for (int line = 1; std::getline(in, text); ++line) {
+            std::smatch match;
+            if (!std::regex_search(text, match, include)) continue;
+            const std::string header = match[1];
+            // A header without a folder is a generated or local file, not a folder's header.
+            if (header.find('/') == std::string::npos) continue;
+            found.push_back({file, line, header});
         }
     }
     return found;
@@ -199,6 +220,36 @@ TEST(Layering, NoFileIncludesAHeaderFromAFolderAboveOrBesideIts) {
         for (const std::string& w : wrong) list += "\n  " + w;
         return list;
     }();
+}
+
+// What two programs or several pages share is declared once, in the home a newcomer would look in:
+// the record the report library takes in contract/, its loading in app/reporting/, the date a
+// protocol is signed with among the records it fills.
+TEST(Layering, SharedThingsAreDeclaredInTheirHomesOnly) {
+    const fs::path root = ZKV_SOURCE_DIR;
+    const struct {
+        const char* declaration;
+        const char* home;
+    } homes[] = {
+        {R"(struct\s+TAllTextToExcel\b)", "contract/report_record.h"},
+        {R"(\bFormReportFunction\s*=\s*int\b)", "contract/report_record.h"},
+        {R"(\bCallReportLibrary\s*\()", "app/reporting/report_library.h"},
+        {R"(\bExeDir\s*\(\s*\)\s*;)", "app/reporting/exe_dir.h"},
+        {R"(\bTodayText\s*\(\s*\)\s*;)", "app/model/today_text.h"},
+    };
+    const std::vector<std::string> files = SourceFiles(root);
+    ASSERT_GT(files.size(), 100u) << "the tree was not found at " << root;
+    for (const auto& home : homes) {
+        const std::regex declaration(home.declaration);
+        std::vector<std::string> declaredIn;
+        for (const std::string& file : files) {
+            if (!file.ends_with(".h")) continue;
+            std::ifstream in(root / file);
+            const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (std::regex_search(text, declaration)) declaredIn.push_back(file);
+        }
+        EXPECT_EQ(declaredIn, std::vector<std::string>{home.home}) << home.declaration;
+    }
 }
 
 // Every source of platform/ lies in the folder of its stand-in, and every such folder is placed above.
