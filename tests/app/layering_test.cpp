@@ -30,7 +30,8 @@ const std::map<std::string, std::set<std::string>> kPlatformBelow = {
     {"platform/class_library", {"platform/automation", "platform/system", "platform/text"}},
 };
 
-// The folders each folder may include from, besides itself.
+// The folders each folder may include from, besides itself, and single headers where a folder may
+// use only those of another.
 const std::map<std::string, std::set<std::string>>& Below() {
     static const std::map<std::string, std::set<std::string>> below = [] {
         std::set<std::string> platform;
@@ -45,7 +46,15 @@ const std::map<std::string, std::set<std::string>>& Below() {
         table["link"] = platform;
         table["sim"] = base;
         table["sheet"] = {"contract", "platform/automation", "platform/system", "platform/text"};
-        table["app/model"] = base;
+        // The model shows nothing and needs no widget: of the class library only the texts of
+        // Qt Core, of the link only the answer frames.
+        table["app/model"] = {"contract",
+                              "platform/system",
+                              "platform/text",
+                              "platform/class_library/cp1251.h",
+                              "platform/class_library/utf8_literal.h",
+                              "link/answer_parser.h",
+                              "link/crc16.h"};
         table["app/controls"] = with(base, {"app/model"});
         table["app/reporting"] = with(base, {"app/model"});
         table["app/project"] = with(base, {"app/controls", "app/model"});
@@ -79,7 +88,7 @@ bool MayInclude(const std::string& from, const std::string& header) {
     const auto rules = Below().find(from);
     if (rules == Below().end()) return false;  // a folder nobody has placed yet
     if (to == from) return to != "app" && to != "platform";  // app/ and platform/ themselves hold no headers
-    return rules->second.count(to) != 0;
+    return rules->second.count(to) != 0 || rules->second.count(header) != 0;
 }
 
 TEST(Layering, TheRuleRefusesEveryUpwardAndSidewaysInclude) {
@@ -89,8 +98,12 @@ TEST(Layering, TheRuleRefusesEveryUpwardAndSidewaysInclude) {
         bool allowed;
     } cases[] = {
         {"app/model", "app/model/setup_record.h", true},
-        {"app/model", "platform/class_library/dialogs.h", true},
-        {"app/model", "link/protocol.h", true},
+        {"app/model", "platform/class_library/dialogs.h", false},
+        {"app/model", "platform/class_library/os_services.h", false},
+        {"app/model", "platform/class_library/cp1251.h", true},
+        {"app/model", "platform/serial/serial_line.h", false},
+        {"app/model", "link/protocol.h", false},
+        {"app/model", "link/answer_parser.h", true},
         {"app/model", "app/controls/key_filter.h", false},
         {"app/model", "app/measurement/frame_meas.h", false},
         {"app/controls", "app/model/value_text.h", true},
