@@ -19,7 +19,7 @@ const std::set<std::string> kPages = {"app/setup",   "app/measurement", "app/res
 
 // platform/ holds one folder a stand-in. The report library may use only the ones without Qt that
 // make up the shared zkv_platform_core, and reaches the spreadsheet application only through
-// automation, as it would reach a spreadsheet program on the original platform.
+// automation, so that it stays a client of whatever server is registered under the ProgID.
 const std::map<std::string, std::set<std::string>> kPlatformBelow = {
     {"platform/system", {}},
     {"platform/text", {}},
