@@ -29,7 +29,7 @@ if [[ "$decision" == start:* ]]; then
     sleep 0.1
   done
 else
-  echo "Simulator: not started (${decision#skip: }). ZKV_SIMULATOR=1 asks for it."
+  echo "Simulator: not started (${decision#skip: }). ZKV_SIMULATOR=1 starts it anyway."
 fi
 
 if [ -x "$bin/app/zkvdesk" ]; then
