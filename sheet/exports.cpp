@@ -13,7 +13,7 @@
 #include "sheet/zkvsheet.h"
 
 // The workstation calls the export through this signature.
-static_assert(std::is_same_v<decltype(&FormReport), platform::FormReportFunction>);
+static_assert(std::is_same_v<decltype(&FormReport), contract::FormReportFunction>);
 
 namespace {
 

@@ -2,29 +2,29 @@
 
 // The cell maps that say where each text of the report record lands on a worksheet, and how the
 // library reads the record's slots. The record's layout is shared with the workstation
-// (platform/report_record.h).
+// (contract/report_record.h).
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "platform/automation/report_record.h"
+#include "contract/report_record.h"
 
 namespace sheet {
 
-using platform::ChannelReportBlock;
-using platform::kChannels;
-using platform::kFooterTexts;
-using platform::kHeaderTexts;
-using platform::kMaxPointRows;
-using platform::kPointTexts;
-using platform::kRecordMagic;
-using platform::kReportRecordSize;
-using platform::kSlotSize;
-using platform::kVerdictSize;
-using platform::ReportPoint;
-using platform::TAllTextToExcel;
+using contract::ChannelReportBlock;
+using contract::kChannels;
+using contract::kFooterTexts;
+using contract::kHeaderTexts;
+using contract::kMaxPointRows;
+using contract::kPointTexts;
+using contract::kRecordMagic;
+using contract::kReportRecordSize;
+using contract::kSlotSize;
+using contract::kVerdictSize;
+using contract::ReportPoint;
+using contract::TAllTextToExcel;
 
 constexpr std::int32_t kCellMapSize = 256;
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the workstation. When COM1 leads to no instrument, a simulated
-# instrument is published as COM1 first and stopped again when the workstation ends.
+# Sets up, builds and runs the workstation. Where no real line can be (tools/simulator_rule.sh
+# says when), a simulated instrument is published as COM1 first and stopped again when the
+# workstation ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/simulator_rule.sh
 bash tools/deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
@@ -16,12 +18,18 @@ sim_pid=""
 cleanup() { [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; wait 2>/dev/null || true; }
 trap cleanup EXIT INT TERM
 
-if [ -e "$ports/COM1" ]; then
-  echo "COM1 leads to $(readlink -f "$ports/COM1"); no simulator started."
-else
+decision=$(zkv_simulator_rule "$ports")
+if [[ "$decision" == start:* ]]; then
+  echo "Simulator: started as COM1 (${decision#start: })."
   "$bin/sim/zkvsim" --port 1 --folder "$ports" &
   sim_pid=$!
-  for _ in $(seq 50); do [ -L "$ports/COM1" ] && break; sleep 0.1; done
+  for _ in $(seq 50); do
+    [ -L "$ports/COM1" ] && break
+    kill -0 "$sim_pid" 2>/dev/null || { echo "Simulator: it did not start."; sim_pid=""; break; }
+    sleep 0.1
+  done
+else
+  echo "Simulator: not started (${decision#skip: }). ZKV_SIMULATOR=1 starts it anyway."
 fi
 
 if [ -x "$bin/app/zkvdesk" ]; then
@@ -31,7 +39,7 @@ if [ -x "$bin/app/zkvdesk" ]; then
   else
     "$bin/app/zkvdesk" "$@"
   fi
-else
+elif [ -n "$sim_pid" ]; then
   echo "The simulated instrument answers on COM1 until you press Ctrl+C."
   wait "$sim_pid"
 fi

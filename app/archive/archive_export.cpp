@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "app/archive/frame_archive.h"
-#include "app/controls/report_library.h"
+#include "app/reporting/report_library.h"
 #include "platform/automation/list_view_handle.h"
 #include "platform/class_library/cp1251.h"
 

@@ -398,7 +398,7 @@ void TFrameMeas::ReportUnknownUnits() {
         if (ChannelInt(SetupRecord, channel, channel::Used) != 0 && !FindUnitFactor(ChannelUnits(channel)))
             unknown = true;
     }
-    if (unknown) platform::ShowMessage(U("Не найдена единица измерения !!!"));
+    if (unknown) platform::ShowMessage(U(kUnknownUnitText));
 }
 
 void TFrameMeas::SetupUncertainty() {

@@ -1,9 +1,13 @@
 #include "app/measurement/result_row_bridge.h"
 
+#include <optional>
+
 #include "app/model/current_row.h"
 #include "app/model/pressure_units.h"
 #include "app/model/record_fields.h"
 #include "app/model/setup_record.h"
+#include "platform/class_library/dialogs.h"
+#include "platform/class_library/utf8_literal.h"
 
 bool AddResultRows(const ResultRowHooks& hooks, const std::uint8_t* setupRecord,
                    const std::uint8_t* currentRow, const std::vector<int>& channels, int protocolRow) {
@@ -17,7 +21,10 @@ bool AddResultRows(const ResultRowHooks& hooks, const std::uint8_t* setupRecord,
     for (const int channel : channels) {
         if (channel < 1 || channel > 4) continue;
         const std::size_t at = MeasBlockOffset(channel);
-        const float reference = FromKPa(ChannelText(setupRecord, channel, channel::UnitsText), referenceKPa);
+        const std::optional<float> inUnits =
+            FromKPa(ChannelText(setupRecord, channel, channel::UnitsText), referenceKPa);
+        if (!inUnits) platform::ShowMessage(U(kUnknownUnitText));
+        const float reference = inUnits.value_or(referenceKPa);
         hooks.addResultPoint(channel, ReadFloat32(currentRow, at + block::Error),
                              ReadFloat32(currentRow, at + block::Pressure), reference, protocolRow);
     }

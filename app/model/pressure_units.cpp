@@ -3,7 +3,6 @@
 #include <bit>
 
 #include "app/model/setup_record.h"
-#include "platform/class_library/dialogs.h"
 
 namespace {
 
@@ -34,17 +33,13 @@ std::optional<float> FindUnitFactor(const QString& unitText) {
     return std::nullopt;
 }
 
-float UnitFactor(const QString& unitText) {
-    if (const std::optional<float> factor = FindUnitFactor(unitText)) return *factor;
-    platform::ShowMessage(QString::fromUtf8("Не найдена единица измерения !!!"));
-    return 1.0f;
+std::optional<float> FromKPa(const QString& unitText, float kpa) {
+    const std::optional<float> factor = FindUnitFactor(unitText);
+    if (!factor) return std::nullopt;
+    return static_cast<float>(static_cast<double>(kpa) / static_cast<double>(*factor));
 }
 
-float FromKPa(const QString& unitText, float kpa) {
-    return static_cast<float>(static_cast<double>(kpa) / static_cast<double>(UnitFactor(unitText)));
-}
-
-float ChannelFromKPa(const std::uint8_t* setupRecord, float kpa, int channel) {
+std::optional<float> ChannelFromKPa(const std::uint8_t* setupRecord, float kpa, int channel) {
     const bool known = setupRecord != nullptr && channel >= 1 && channel <= 4;
     return FromKPa(known ? ChannelText(setupRecord, channel, channel::UnitsText) : QString(), kpa);
 }

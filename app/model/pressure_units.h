@@ -16,16 +16,18 @@ struct PressureUnit {
 // Searched in this order: "Па" after "кПа" and "МПа", which contain it.
 const std::array<PressureUnit, 8>& PressureUnits();
 
-// The factor of the first unit whose text occurs anywhere in the given text (case-sensitive).
-// An unknown unit shows "Не найдена единица измерения !!!" and gives 1.0.
-float UnitFactor(const QString& unitText);
-// The same lookup without a word to the user: nothing for an unknown unit.
+// What the pages tell the user of a unit the table does not hold; the value then counts as in kPa
+// (factor 1).
+inline constexpr const char* kUnknownUnitText = "Не найдена единица измерения !!!";
+
+// The factor of the first unit whose text occurs anywhere in the given text (case-sensitive);
+// nothing for an unknown unit.
 std::optional<float> FindUnitFactor(const QString& unitText);
-// The kPa value in the given unit.
-float FromKPa(const QString& unitText, float kpa);
+// The kPa value in the given unit; nothing for an unknown unit.
+std::optional<float> FromKPa(const QString& unitText, float kpa);
 // The kPa value in the units of channel 1..4 of the set-up record. A channel outside 1..4, or no
 // record, counts as an unknown unit.
-float ChannelFromKPa(const std::uint8_t* setupRecord, float kpa, int channel);
+std::optional<float> ChannelFromKPa(const std::uint8_t* setupRecord, float kpa, int channel);
 
 // The unit the instrument names by code 5..12; an empty text for every other code.
 QString InstrumentUnitText(int code);

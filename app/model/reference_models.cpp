@@ -20,7 +20,7 @@ QStringList ReferenceModelCodes() {
     return codes;
 }
 
-int FindReferenceRange(char (&slot)[platform::kSlotSize], std::string_view model) {
+int FindReferenceRange(char (&slot)[contract::kSlotSize], std::string_view model) {
     for (const ReferenceModel& row : kReferenceModels) {
         if (std::string_view(row.code).find(model) == std::string_view::npos) continue;
         WriteSlotBytes(slot, sizeof slot, platform::ToCp1251(QString::fromUtf8(row.range)));

@@ -3,7 +3,7 @@
 #include <QString>
 #include <string_view>
 
-#include "platform/automation/report_record.h"
+#include "contract/report_record.h"
 
 // The reference transducers' model codes with their measuring ranges (the maker's model data).
 struct ReferenceModel {
@@ -19,4 +19,4 @@ QStringList ReferenceModelCodes();
 // Copies the measuring range of the first model whose code contains the given model code (an
 // empty code is contained in every one) into the slot, in code page 1251: 0. No such model: -1,
 // and the slot keeps what it held.
-int FindReferenceRange(char (&slot)[platform::kSlotSize], std::string_view model);
+int FindReferenceRange(char (&slot)[contract::kSlotSize], std::string_view model);

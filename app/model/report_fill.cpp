@@ -10,12 +10,13 @@
 #include "app/model/record_fields.h"
 #include "app/model/reference_models.h"
 #include "app/model/setup_record.h"
+#include "app/model/today_text.h"
 #include "app/model/value_text.h"
 #include "platform/class_library/cp1251.h"
 
 namespace {
 
-using platform::ChannelReportBlock;
+using contract::ChannelReportBlock;
 
 // Our own texts go into the record in its code page.
 std::string Cp1251(const char* utf8) { return platform::ToCp1251(QString::fromUtf8(utf8)); }
@@ -99,7 +100,7 @@ bool FillPoints(ChannelReportBlock& block, const std::uint8_t* setup, int n, con
         if (row[row::Written] == 0 || ReadInt32(row, at + block::Included) == 0) continue;
         const float referenceKPa = ReadFloat32(row, MeasBlockOffset(0) + block::Pressure);
         const float error = ReadFloat32(row, at + block::Error);
-        char(&text)[platform::kPointTexts][platform::kSlotSize] = block.PointText[j].Text;
+        char(&text)[contract::kPointTexts][contract::kSlotSize] = block.PointText[j].Text;
         Put(text[0], Text6(ReadFloat32(row, at + block::LowerLimit)) + "..." +
                          Text6(ReadFloat32(row, at + block::UpperLimit)));
         Put(text[1], Text4(static_cast<float>(referenceKPa / unitsFactor)));
@@ -123,21 +124,21 @@ void FillFooter(ChannelReportBlock& block, const std::uint8_t* setup, int n, boo
     verdict += ChannelBytes(setup, n, channel::SensorSerial);
     verdict += Cp1251(positive ? " положительны." : " отрицательны.");
     // The verdict runs on from the first footer slot into the second.
-    WriteSlotBytes(reinterpret_cast<char*>(&block.FooterText), platform::kVerdictSize, verdict);
+    WriteSlotBytes(reinterpret_cast<char*>(&block.FooterText), contract::kVerdictSize, verdict);
     Put(block.FooterText[2], TodayText());
     Put(block.FooterText[3], SetupBytes(setup, setup::Verifier));
 }
 
 }  // namespace
 
-void FillReportRecord(platform::TAllTextToExcel& record, int mode, const ReportSources& sources) {
+void FillReportRecord(contract::TAllTextToExcel& record, int mode, const ReportSources& sources) {
     std::memset(&record, 0, sizeof record);
-    record.StructSize = platform::kReportRecordSize;
-    record.Magic = platform::kRecordMagic;
+    record.StructSize = contract::kReportRecordSize;
+    record.Magic = contract::kRecordMagic;
     record.Mode = mode;
     const std::uint8_t* setup = sources.setup;
     if (setup == nullptr) return;
-    for (int n = 1; n <= platform::kChannels; ++n) {
+    for (int n = 1; n <= contract::kChannels; ++n) {
         if (ChannelInt(setup, n, channel::Used) == 0) continue;
         ChannelReportBlock& block = record.Channel[n - 1];
         Put(block.SheetName, ChannelBytes(setup, n, channel::SensorSerial));

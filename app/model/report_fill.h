@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/automation/report_record.h"
+#include "contract/report_record.h"
 
 // What a report record is made from.
 struct ReportSources {
@@ -16,9 +16,9 @@ struct ReportSources {
 };
 
 // At most this many protocol rows reach a protocol.
-inline constexpr int kReportProtocolRows = platform::kMaxPointRows;
+inline constexpr int kReportProtocolRows = contract::kMaxPointRows;
 
 // Fills the whole record for a verification (mode 0) or calibration (any other mode) protocol:
 // a header for every used channel, its points from the first 40 protocol rows that include it,
 // and its verdict. Texts are cut to their slots.
-void FillReportRecord(platform::TAllTextToExcel& record, int mode, const ReportSources& sources);
+void FillReportRecord(contract::TAllTextToExcel& record, int mode, const ReportSources& sources);

@@ -1,17 +1,10 @@
 #include "app/model/value_text.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QLocale>
 #include <algorithm>
-#include <chrono>
 #include <clocale>
-#include <cstdio>
-#include <cstring>
-#include <ctime>
 
-#include "platform/class_library/os_services.h"
-#include "platform/system/clock.h"
 #include "platform/text/number_format.h"
 #include "platform/text/number_scan.h"
 
@@ -70,37 +63,4 @@ QString CutFraction(const QString& text, int n) {
     const qint64 length = n > 0 ? p + n : p + n - 1;
     if (length <= 0) return {};
     return text.left(static_cast<qsizetype>(std::min<qint64>(length, text.size())));
-}
-
-const char* ExeDir() {
-    static char buffer[1024];
-    constexpr const char* kFailure = "Error GetModuleFileName()";
-    const QByteArray path = QFile::encodeName(platform::ExecutablePath());
-    const qsizetype separator = path.lastIndexOf('/');
-    // A path the buffer cannot hold whole is a failure, never a cut-off folder.
-    if (path.isEmpty() || path.size() >= static_cast<qsizetype>(sizeof buffer) || separator < 0) {
-        std::snprintf(buffer, sizeof buffer, "%s", kFailure);
-        return buffer;
-    }
-    std::memcpy(buffer, path.constData(), static_cast<std::size_t>(separator));
-    buffer[separator] = '\0';
-    return buffer;
-}
-
-const char* TodayText() {
-    static char buffer[11];
-    const std::time_t now = std::chrono::system_clock::to_time_t(platform::WallClockNow());
-    std::tm local{};
-    localtime_r(&now, &local);
-    // "%04d.%02d.%02d", digit by digit.
-    const auto put = [](char* at, int value, int width) {
-        for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
-    };
-    put(buffer, std::clamp(local.tm_year + 1900, 0, 9999), 4);
-    buffer[4] = '.';
-    put(buffer + 5, std::clamp(local.tm_mon + 1, 1, 12), 2);
-    buffer[7] = '.';
-    put(buffer + 8, std::clamp(local.tm_mday, 1, 31), 2);
-    buffer[10] = '\0';
-    return buffer;
 }

@@ -39,9 +39,3 @@ bool IsFloatText(const QString& text);
 
 // The text cut to at most n digits after its first '.', never rounded.
 QString CutFraction(const QString& text, int n);
-
-// The running executable's folder without a closing separator, in the file system's encoding,
-// or "Error GetModuleFileName()". The text lives until the next call.
-const char* ExeDir();
-// Today's local date as "yyyy.mm.dd". The text lives until the next call.
-const char* TodayText();

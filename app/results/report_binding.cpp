@@ -7,9 +7,9 @@
 #include <string>
 #include <system_error>
 
-#include "app/controls/report_library.h"
-#include "app/model/value_text.h"
-#include "platform/automation/report_record.h"
+#include "app/reporting/exe_dir.h"
+#include "app/reporting/report_library.h"
+#include "contract/report_record.h"
 #include "platform/class_library/dialogs.h"
 #include "platform/class_library/utf8_literal.h"
 
@@ -53,11 +53,11 @@ bool ReportsFolderReady() {
 }
 
 int Report(int mode, const ReportSources& sources) {
-    const auto record = std::make_unique<platform::TAllTextToExcel>();
+    const auto record = std::make_unique<contract::TAllTextToExcel>();
     FillReportRecord(*record, mode, sources);
     if (!ReportsFolderReady()) return -1;
     const ReportLibraryCall call = CallReportLibrary(LibraryPath(), "FormReport", [&](void* address) {
-        return reinterpret_cast<platform::FormReportFunction>(address)(record.get());
+        return reinterpret_cast<contract::FormReportFunction>(address)(record.get());
     });
     if (!call.loaded) return -1;
     return call.found ? call.result : 0;

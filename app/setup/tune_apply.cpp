@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "app/controls/control_checks.h"
 #include "app/model/pressure_units.h"
@@ -147,7 +148,9 @@ int TFrameTune::FillSetupRecord(std::uint8_t* record) {
         std::int32_t dependency = ItemIndexIgnoringCase(ComboFunc, CellText(n, 8));
         if (output.contains(U(kNoSensor))) dependency = -1;
         SetChannelInt(record, n, channel::Dependency, dependency);
-        SetChannelFloat(record, n, channel::UnitsFactor, UnitFactor(unitsText));
+        const std::optional<float> unitsFactor = FindUnitFactor(unitsText);
+        if (!unitsFactor) platform::ShowMessage(U(kUnknownUnitText));
+        SetChannelFloat(record, n, channel::UnitsFactor, unitsFactor.value_or(1.0f));
         float tolerance = ChannelFloat(record, n, channel::Tolerance);
         ParseFloatCell(n, 9, tolerance);
         SetChannelFloat(record, n, channel::Tolerance, tolerance);

@@ -1,9 +1,10 @@
 #pragma once
 
 // Windows of this process as the report library sees them: a handle is a pointer to a small C
-// record with a message procedure, so a handle passes through the library boundary as the
-// original's window handles did and is answered synchronously on the caller's thread. Only
-// windows that someone registers can be found by class; none is registered unless a test does.
+// record with a message procedure, so a handle passes through the library boundary as a plain
+// value, whatever either side is built with, and is answered synchronously on the caller's
+// thread. Only windows that someone registers can be found by class; none is registered unless
+// a test does.
 
 #include <cstdint>
 

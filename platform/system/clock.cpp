@@ -13,6 +13,12 @@ ClockHooks& Hooks() {
     return hooks;
 }
 
+// Unset, empty or "0" keep debug output off, so that ZKV_DEBUG=0 means what it says.
+bool DebugOutputWanted() {
+    const char* value = std::getenv("ZKV_DEBUG");
+    return value != nullptr && *value != '\0' && std::string_view(value) != "0";
+}
+
 WallClock& Wall() {
     static WallClock clock;
     return clock;
@@ -33,7 +39,7 @@ void SleepMs(unsigned milliseconds) {
 
 void DebugLine(std::string_view text) {
     if (Hooks().debug) return Hooks().debug(text);
-    if (std::getenv("ZKV_DEBUG")) std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    if (DebugOutputWanted()) std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
 }
 
 ClockHooks SetClockHooks(ClockHooks hooks) {

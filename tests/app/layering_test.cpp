@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -18,7 +19,7 @@ const std::set<std::string> kPages = {"app/setup",   "app/measurement", "app/res
 
 // platform/ holds one folder a stand-in. The report library may use only the ones without Qt that
 // make up the shared zkv_platform_core, and reaches the spreadsheet application only through
-// automation, as it would reach a spreadsheet program on the original platform.
+// automation, so that it stays a client of whatever server is registered under the ProgID.
 const std::map<std::string, std::set<std::string>> kPlatformBelow = {
     {"platform/system", {}},
     {"platform/text", {}},
@@ -29,7 +30,8 @@ const std::map<std::string, std::set<std::string>> kPlatformBelow = {
     {"platform/class_library", {"platform/automation", "platform/system", "platform/text"}},
 };
 
-// The folders each folder may include from, besides itself.
+// The folders each folder may include from, besides itself, and single headers where a folder may
+// use only those of another.
 const std::map<std::string, std::set<std::string>>& Below() {
     static const std::map<std::string, std::set<std::string>> below = [] {
         std::set<std::string> platform;
@@ -38,17 +40,28 @@ const std::map<std::string, std::set<std::string>>& Below() {
             folders.insert(more.begin(), more.end());
             return folders;
         };
-        const std::set<std::string> base = with(platform, {"link"});
+        const std::set<std::string> base = with(platform, {"link", "contract"});
         std::map<std::string, std::set<std::string>> table = kPlatformBelow;
+        table["contract"] = {};
         table["link"] = platform;
         table["sim"] = base;
-        table["sheet"] = {"platform/automation", "platform/system", "platform/text"};
-        table["app/model"] = base;
+        table["sheet"] = {"contract", "platform/automation", "platform/system", "platform/text"};
+        // The model shows nothing and needs no widget: of the class library only the texts of
+        // Qt Core, of the link only the answer frames.
+        table["app/model"] = {"contract",
+                              "platform/system",
+                              "platform/text",
+                              "platform/class_library/cp1251.h",
+                              "platform/class_library/utf8_literal.h",
+                              "link/answer_parser.h",
+                              "link/crc16.h"};
         table["app/controls"] = with(base, {"app/model"});
+        table["app/reporting"] = with(base, {"app/model"});
         table["app/project"] = with(base, {"app/controls", "app/model"});
-        std::set<std::string> window = with(base, {"app/project", "app/controls", "app/model"});
+        std::set<std::string> window =
+            with(base, {"app/project", "app/reporting", "app/controls", "app/model"});
         for (const std::string& page : kPages) {
-            table[page] = with(base, {"app/controls", "app/model"});
+            table[page] = with(base, {"app/reporting", "app/controls", "app/model"});
             window.insert(page);
         }
         table["app/window"] = window;
@@ -75,7 +88,7 @@ bool MayInclude(const std::string& from, const std::string& header) {
     const auto rules = Below().find(from);
     if (rules == Below().end()) return false;  // a folder nobody has placed yet
     if (to == from) return to != "app" && to != "platform";  // app/ and platform/ themselves hold no headers
-    return rules->second.count(to) != 0;
+    return rules->second.count(to) != 0 || rules->second.count(header) != 0;
 }
 
 TEST(Layering, TheRuleRefusesEveryUpwardAndSidewaysInclude) {
@@ -85,8 +98,12 @@ TEST(Layering, TheRuleRefusesEveryUpwardAndSidewaysInclude) {
         bool allowed;
     } cases[] = {
         {"app/model", "app/model/setup_record.h", true},
-        {"app/model", "platform/class_library/dialogs.h", true},
-        {"app/model", "link/protocol.h", true},
+        {"app/model", "platform/class_library/dialogs.h", false},
+        {"app/model", "platform/class_library/os_services.h", false},
+        {"app/model", "platform/class_library/cp1251.h", true},
+        {"app/model", "platform/serial/serial_line.h", false},
+        {"app/model", "link/protocol.h", false},
+        {"app/model", "link/answer_parser.h", true},
         {"app/model", "app/controls/key_filter.h", false},
         {"app/model", "app/measurement/frame_meas.h", false},
         {"app/controls", "app/model/value_text.h", true},
@@ -96,6 +113,14 @@ TEST(Layering, TheRuleRefusesEveryUpwardAndSidewaysInclude) {
         {"app/measurement", "app/settings/frame_settings.h", false},
         {"app/measurement", "app/window/form_main.h", false},
         {"app/results", "app/project/project_store.h", false},
+        {"app/results", "app/reporting/report_library.h", true},
+        {"app/archive", "app/reporting/report_library.h", true},
+        {"app/reporting", "app/model/value_text.h", true},
+        {"app/reporting", "app/controls/key_filter.h", false},
+        {"app/reporting", "app/results/report_binding.h", false},
+        {"app/controls", "app/reporting/report_library.h", false},
+        {"app/model", "app/reporting/report_library.h", false},
+        {"app/project", "app/reporting/report_library.h", false},
         {"app/project", "app/model/setup_record.h", true},
         {"app/project", "app/window/form_main.h", false},
         {"app/project", "app/setup/frame_tune.h", false},
@@ -143,6 +168,13 @@ TEST(Layering, TheRuleRefusesEveryUpwardAndSidewaysInclude) {
         {"sheet", "platform/serial/serial_line.h", false},
         {"sheet", "platform/spreadsheet/spreadsheet_app.h", false},
         {"sheet", "app/model/setup_record.h", false},
+        {"sheet", "contract/report_record.h", true},
+        {"app/model", "contract/report_record.h", true},
+        {"app/results", "contract/report_record.h", true},
+        {"contract", "platform/automation/automation.h", false},
+        {"contract", "app/model/setup_record.h", false},
+        {"platform/automation", "contract/report_record.h", false},
+        {"link", "contract/report_record.h", false},
         {"app/model", "tests/support/printers.h", false},
     };
     for (const auto& c : cases) EXPECT_EQ(MayInclude(c.from, c.header), c.allowed) << c.from << " -> " << c.header;
@@ -154,24 +186,34 @@ struct Include {
     std::string header;
 };
 
-// The quoted includes of the project's own headers in every source file of the layered folders.
-std::vector<Include> ProjectIncludes(const fs::path& root) {
-    static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
-    std::vector<Include> found;
-    for (const char* top : {"app", "link", "platform", "sim", "sheet"}) {
+// Every source file of the layered folders, as a path from the root.
+std::vector<std::string> SourceFiles(const fs::path& root) {
+    std::vector<std::string> files;
+    for (const char* top : {"app", "contract", "link", "platform", "sim", "sheet"}) {
         if (!fs::is_directory(root / top)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
             const std::string extension = entry.path().extension().string();
             if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) continue;
-            std::ifstream in(entry.path());
-            std::string text;
-            for (int line = 1; std::getline(in, text); ++line) {
-                std::smatch match;
-                if (!std::regex_search(text, match, include)) continue;
-                const std::string header = match[1];
-                if (header.find('/') == std::string::npos) continue;  // a generated or local file, not a folder's header
-                found.push_back({fs::relative(entry.path(), root).generic_string(), line, header});
-            }
+            files.push_back(fs::relative(entry.path(), root).generic_string());
+        }
+    }
+    return files;
+}
+
+// The quoted includes of the project's own headers in every source file of the layered folders.
+std::vector<Include> ProjectIncludes(const fs::path& root) {
+    static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
+    std::vector<Include> found;
+    for (const std::string& file : SourceFiles(root)) {
+        std::ifstream in(root / file);
+        std::string text;
+        for (int line = 1; std::getline(in, text); ++line) {
+            std::smatch match;
+            if (!std::regex_search(text, match, include)) continue;
+            const std::string header = match[1];
+            // A header without a folder is a generated or local file, not a folder's header.
+            if (header.find('/') == std::string::npos) continue;
+            found.push_back({file, line, header});
         }
     }
     return found;
@@ -191,6 +233,36 @@ TEST(Layering, NoFileIncludesAHeaderFromAFolderAboveOrBesideIts) {
         for (const std::string& w : wrong) list += "\n  " + w;
         return list;
     }();
+}
+
+// What two programs or several pages share is declared once, in the home a newcomer would look in:
+// the record the report library takes in contract/, its loading in app/reporting/, the date a
+// protocol is signed with among the records it fills.
+TEST(Layering, SharedThingsAreDeclaredInTheirHomesOnly) {
+    const fs::path root = ZKV_SOURCE_DIR;
+    const struct {
+        const char* declaration;
+        const char* home;
+    } homes[] = {
+        {R"(struct\s+TAllTextToExcel\b)", "contract/report_record.h"},
+        {R"(\bFormReportFunction\s*=\s*int\b)", "contract/report_record.h"},
+        {R"(\bCallReportLibrary\s*\()", "app/reporting/report_library.h"},
+        {R"(\bExeDir\s*\(\s*\)\s*;)", "app/reporting/exe_dir.h"},
+        {R"(\bTodayText\s*\(\s*\)\s*;)", "app/model/today_text.h"},
+    };
+    const std::vector<std::string> files = SourceFiles(root);
+    ASSERT_GT(files.size(), 100u) << "the tree was not found at " << root;
+    for (const auto& home : homes) {
+        const std::regex declaration(home.declaration);
+        std::vector<std::string> declaredIn;
+        for (const std::string& file : files) {
+            if (!file.ends_with(".h")) continue;
+            std::ifstream in(root / file);
+            const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (std::regex_search(text, declaration)) declaredIn.push_back(file);
+        }
+        EXPECT_EQ(declaredIn, std::vector<std::string>{home.home}) << home.declaration;
+    }
 }
 
 // Every source of platform/ lies in the folder of its stand-in, and every such folder is placed above.

@@ -230,7 +230,7 @@ TEST_F(ResultsEndToEnd, TheReportButtonsLeaveTheAnswerTimeOutAndARunningMeasurem
 }
 
 QString SlotText(const char* slot) {
-    return platform::FromCp1251(std::string_view(slot, strnlen(slot, platform::kSlotSize)));
+    return platform::FromCp1251(std::string_view(slot, strnlen(slot, contract::kSlotSize)));
 }
 
 TEST_F(ResultsEndToEnd, TheReportButtonsHandTheLibraryTheRecordedPointsAndTheSetupPagesDocuments) {
@@ -252,11 +252,11 @@ TEST_F(ResultsEndToEnd, TheReportButtonsHandTheLibraryTheRecordedPointsAndTheSet
                    {results->Btn_ToExcel_Cal, 1, "калибровки датчика давления"}};
     for (const auto& b : buttons) {
         b.button->click();
-        const platform::TAllTextToExcel& handed = library.record();
+        const contract::TAllTextToExcel& handed = library.record();
         EXPECT_EQ(handed.Mode, b.mode);
         const char* documents[] = {"МИ 1997-89", ""};
         for (int c = 0; c < 2; ++c) {
-            const platform::ChannelReportBlock& block = handed.Channel[c];
+            const contract::ChannelReportBlock& block = handed.Channel[c];
             EXPECT_EQ(SlotText(block.HeaderText[0]), U(b.kind));
             EXPECT_EQ(SlotText(block.HeaderText[5]), U(documents[c])) << "channel " << c + 1;
             ASSERT_EQ(block.PointCount, 2);
@@ -280,10 +280,10 @@ TEST_F(ResultsEndToEnd, TheReportButtonsHandTheLibraryTheRecordedPointsAndTheSet
 // Where the texts of a channel block land on its worksheet, by protocol kind; null: not written.
 struct CellMap {
     const char* title;
-    const char* points[platform::kPointTexts];  // columns of point row 0, at row 32
+    const char* points[contract::kPointTexts];  // columns of point row 0, at row 32
     const char* footer[3];                      // verdict, date, verifier
 };
-constexpr const char* kHeaderCells[platform::kHeaderTexts] = {
+constexpr const char* kHeaderCells[contract::kHeaderTexts] = {
     "A4",  "C6",  "E7",  "C8",  "C9",  "F10", "A15", "C15", "D15", "E15", "F15",
     "H15", "I15", "J15", "D18", "D19", "D20", "B31", "C31", "D31", "F31"};
 constexpr CellMap kVerificationMap = {
@@ -292,21 +292,21 @@ constexpr CellMap kCalibrationMap = {
     "Протокол калибровки ДД", {"B", "C", "D", "E", nullptr, nullptr, "F"}, {nullptr, "B46", "H46"}};
 
 // Every cell the map places a text of the record's used channels in, with that text (UTF-8).
-std::map<std::string, std::string> PlacedTexts(const platform::TAllTextToExcel& record, const CellMap& map) {
+std::map<std::string, std::string> PlacedTexts(const contract::TAllTextToExcel& record, const CellMap& map) {
     std::map<std::string, std::string> cells;
-    for (const platform::ChannelReportBlock& block : record.Channel) {
+    for (const contract::ChannelReportBlock& block : record.Channel) {
         if (block.SheetName[0] == '\0') continue;
         const std::string sheet = SlotText(block.SheetName).toStdString() + "!";
-        for (int k = 0; k < platform::kHeaderTexts; ++k)
+        for (int k = 0; k < contract::kHeaderTexts; ++k)
             cells[sheet + kHeaderCells[k]] = SlotText(block.HeaderText[k]).toStdString();
         for (int p = 0; p < block.PointCount; ++p)
-            for (int k = 0; k < platform::kPointTexts; ++k)
+            for (int k = 0; k < contract::kPointTexts; ++k)
                 if (map.points[k] != nullptr)
                     cells[sheet + map.points[k] + std::to_string(32 + p)] =
                         SlotText(block.PointText[p].Text[k]).toStdString();
         const char* verdict = reinterpret_cast<const char*>(&block.FooterText);
         const std::string footer[3] = {
-            platform::FromCp1251(std::string_view(verdict, strnlen(verdict, platform::kVerdictSize)))
+            platform::FromCp1251(std::string_view(verdict, strnlen(verdict, contract::kVerdictSize)))
                 .toStdString(),
             SlotText(block.FooterText[2]).toStdString(), SlotText(block.FooterText[3]).toStdString()};
         for (int k = 0; k < 3; ++k)
@@ -344,8 +344,8 @@ class ProtocolEndToEnd : public ResultsEndToEnd {
         ResultsEndToEnd::TearDown();
     }
     // The record the report of this kind is made from, filled as the workstation fills it.
-    std::unique_ptr<platform::TAllTextToExcel> expectedRecord(int mode) const {
-        auto record = std::make_unique<platform::TAllTextToExcel>();
+    std::unique_ptr<contract::TAllTextToExcel> expectedRecord(int mode) const {
+        auto record = std::make_unique<contract::TAllTextToExcel>();
         FillReportRecord(*record, mode,
                          {window->SetupRecord, meas->MeasProtocol.data(), kProtocolRows,
                           [this](const QString& name) { return tune->FindMethodDocument(name); }});
@@ -387,7 +387,7 @@ TEST_F(ProtocolEndToEnd, TheReportButtonsMakeProtocolWorkbooksWhoseCellsHoldTheR
         ASSERT_TRUE(std::filesystem::exists(path));
         EXPECT_EQ(handedOver.back(), path);
 
-        const std::unique_ptr<platform::TAllTextToExcel> expected = expectedRecord(kind.mode);
+        const std::unique_ptr<contract::TAllTextToExcel> expected = expectedRecord(kind.mode);
         ASSERT_EQ(expected->Channel[0].PointCount, 3);
         ASSERT_EQ(expected->Channel[1].PointCount, 3);
         EXPECT_EQ(SlotText(expected->Channel[0].HeaderText[5]), U("МИ 1997-89"));

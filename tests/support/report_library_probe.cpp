@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/automation/library_loader.h"
-#include "platform/automation/report_record.h"
+#include "contract/report_record.h"
 #include "platform/automation/window_handle.h"
 
 #define PROBE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -22,7 +22,7 @@ int attaches = 0;
 int detaches = 0;
 bool refuseLoad = false;
 int reportCalls = 0;
-platform::TAllTextToExcel record{};
+contract::TAllTextToExcel record{};
 
 }  // namespace
 
@@ -61,7 +61,7 @@ PROBE_EXPORT int Archive2excell(HWND listView) {
     return result;
 }
 
-PROBE_EXPORT int FormReport(const platform::TAllTextToExcel* handed) {
+PROBE_EXPORT int FormReport(const contract::TAllTextToExcel* handed) {
     ++reportCalls;
     std::memcpy(&record, handed, sizeof record);
     return result;
@@ -74,4 +74,4 @@ PROBE_EXPORT int ProbeAttaches() { return attaches; }
 PROBE_EXPORT int ProbeDetaches() { return detaches; }
 PROBE_EXPORT void ProbeRefuseLoad(bool refuse) { refuseLoad = refuse; }
 PROBE_EXPORT int ProbeReportCalls() { return reportCalls; }
-PROBE_EXPORT const platform::TAllTextToExcel* ProbeRecord() { return &record; }
+PROBE_EXPORT const contract::TAllTextToExcel* ProbeRecord() { return &record; }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/automation/library_loader.h"
-#include "platform/automation/report_record.h"
+#include "contract/report_record.h"
 
 namespace testing_support {
 
@@ -29,8 +29,8 @@ class HeldProbe {
     int attaches() const { return get<int (*)()>("ProbeAttaches")(); }
     int detaches() const { return get<int (*)()>("ProbeDetaches")(); }
     int reportCalls() const { return get<int (*)()>("ProbeReportCalls")(); }
-    const platform::TAllTextToExcel& record() const {
-        return *get<const platform::TAllTextToExcel* (*)()>("ProbeRecord")();
+    const contract::TAllTextToExcel& record() const {
+        return *get<const contract::TAllTextToExcel* (*)()>("ProbeRecord")();
     }
 
   private:

@@ -21,8 +21,8 @@
 
 namespace {
 
-using platform::ChannelReportBlock;
-using platform::TAllTextToExcel;
+using contract::ChannelReportBlock;
+using contract::TAllTextToExcel;
 
 template <std::size_t N>
 QString Text(const char (&slot)[N]) {
@@ -31,7 +31,7 @@ QString Text(const char (&slot)[N]) {
 
 QString Verdict(const ChannelReportBlock& block) {
     const char* start = reinterpret_cast<const char*>(&block.FooterText);
-    return platform::FromCp1251(std::string_view(start, strnlen(start, platform::kVerdictSize)));
+    return platform::FromCp1251(std::string_view(start, strnlen(start, contract::kVerdictSize)));
 }
 
 bool AllZero(const ChannelReportBlock& block) {
@@ -345,7 +345,7 @@ TEST(FindReferenceRange, TakesTheFirstModelWhoseCodeContainsTheGivenOne) {
         {"999", -1, "unchanged"}, {"0400", -1, "unchanged"}, {"070 ", -1, "unchanged"},
     };
     for (const auto& c : cases) {
-        char slot[platform::kSlotSize];
+        char slot[contract::kSlotSize];
         std::memset(slot, 0, sizeof slot);
         std::strcpy(slot, "unchanged");
         EXPECT_EQ(FindReferenceRange(slot, c.model), c.result) << c.model;

@@ -1,22 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QLocale>
-#include <chrono>
 #include <clocale>
 #include <cstring>
-#include <ctime>
 #include <optional>
 #include <string>
 
 #include "app/model/value_text.h"
-#include "platform/class_library/os_services.h"
 #include "platform/class_library/utf8_literal.h"
-#include "platform/system/clock.h"
 #include "tests/app/window_fixture.h"
 #include "tests/support/printers.h"
-#include "tests/support/qt_application.h"
 
 namespace {
 
@@ -166,65 +159,6 @@ TEST(CutFraction, CutsDigitsAfterThePointWithoutRounding) {
         {".5", 0, ""},             {"", 4, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(CutFraction(U(c.text), c.n), U(c.cut)) << c.text << " " << c.n;
-}
-
-class ExecutableFolder : public ::testing::Test {
-protected:
-    ~ExecutableFolder() override { platform::SetExecutablePathOverride(std::nullopt); }
-};
-
-TEST_F(ExecutableFolder, IsThePathWithoutItsLastPart) {
-    const std::string longFolder = "/" + std::string(1014, 'a');
-    const struct {
-        std::string path;
-        std::string folder;
-    } cases[] = {
-        {"/opt/zkv/bin/zkvdesk", "/opt/zkv/bin"},
-        {"/zkvdesk", ""},
-        {"/home/метролог/zkvdesk", "/home/метролог"},
-        {longFolder + "/zkvdesk", longFolder},  // 1023 characters in all
-        {longFolder + "/zkvdesk1", "Error GetModuleFileName()"},
-        // ExecutablePath() gives nothing for a path it could not read whole.
-        {"", "Error GetModuleFileName()"},
-        {"zkvdesk", "Error GetModuleFileName()"},
-    };
-    for (const auto& c : cases) {
-        platform::SetExecutablePathOverride(QString::fromStdString(c.path));
-        EXPECT_EQ(std::string(ExeDir()), c.folder) << c.path.size() << " " << c.path;
-    }
-    EXPECT_EQ(ExeDir(), ExeDir()) << "one buffer";
-}
-
-TEST_F(ExecutableFolder, OfTheRunningProgram) {
-    testing_support::EnsureApplication();
-    EXPECT_EQ(QByteArray(ExeDir()), QFile::encodeName(QCoreApplication::applicationDirPath()));
-}
-
-std::chrono::system_clock::time_point LocalTime(int year, int month, int day, int hour, int minute) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&local));
-}
-
-TEST(TodayText, IsTheLocalDate) {
-    const struct {
-        std::chrono::system_clock::time_point now;
-        const char* text;
-    } cases[] = {
-        {LocalTime(2024, 3, 7, 12, 0), "2024.03.07"},
-        {LocalTime(1999, 12, 31, 23, 59), "1999.12.31"},
-        {LocalTime(2030, 1, 1, 0, 0), "2030.01.01"},
-    };
-    for (const auto& c : cases) {
-        const platform::WallClock previous = platform::SetWallClock([&] { return c.now; });
-        EXPECT_STREQ(TodayText(), c.text);
-        platform::SetWallClock(previous);
-    }
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST_F(ComponentWalk, AComponentWithoutAnOwnerIsItsOwnSection) {
     EXPECT_EQ(ini.ReadString("Loose", "Loose", ""), "alone");
 }
 
-TEST_F(ComponentWalk, ValuesAreWrittenAsTheOriginalWritesThem) {
+TEST_F(ComponentWalk, ValuesAreWrittenInTheTextsStoredProjectsHold) {
     f.edit->setText(U("Тест"));
     f.check->setChecked(true);
     f.radio2->setChecked(true);

@@ -140,9 +140,9 @@ TEST_F(ReportBinding, TheLibraryIsHandedTheRecordFilledForTheRequestedKind) {
     ASSERT_TRUE(held.loaded());
     for (int mode : {0, 1}) {
         ASSERT_EQ(MakeReport(mode, sources), 0);
-        platform::TAllTextToExcel expected;
+        contract::TAllTextToExcel expected;
         FillReportRecord(expected, mode, sources);
-        const platform::TAllTextToExcel& handed = held.record();
+        const contract::TAllTextToExcel& handed = held.record();
         EXPECT_EQ(handed.Mode, mode);
         EXPECT_EQ(handed.StructSize, 97964);
         EXPECT_EQ(handed.Magic, 0xAA55);

@@ -215,9 +215,10 @@ TEST_F(ProjectWindow, EveryComponentOfEveryPageSurvivesARoundTrip) {
     }
 }
 
-// A project as the original program writes it (its sections in the order of its walk), with
-// sections and keys of pages that are not all built here; and the settings file's own lists.
-std::string OriginalProject() {
+// A project as users keep them from earlier versions of the workstation (its sections in the
+// order of the walk), with sections and keys of pages that are not all built here; and the
+// settings file's own lists.
+std::string StoredProject() {
     std::string text =
         "[FormMain]\r\nPages=1\r\nstrConst_UAIL_err_Code2ASCII=0\r\nlbStatus=0\r\nlbWork=0\r\nuMsg=0\r\n\r\n"
         "[FrameZKV_Settings1]\r\ncfgRelayTest=0\r\ncfgZummer=1\r\ncfgAutoOff=1\r\ncfgApprox=5\r\ncfgYear=24\r\n"
@@ -258,7 +259,7 @@ std::string OriginalProject() {
     return Cp1251(text);
 }
 
-std::string OriginalSettings() {
+std::string StoredSettings() {
     std::string text = "[Doc_MP]\r\n";
     const char* documents[] = {"ДДМ-100", "МИ 2124-90", "ДРК-7", "МП 41-2010"};
     for (int n = 0; n < 100; ++n) {
@@ -288,10 +289,10 @@ std::map<std::string, std::vector<std::string>> Sections(const std::string& byte
     return sections;
 }
 
-// Every line of the original stays as it was, in its section and place; what the program adds
+// Every line of the stored file stays as it was, in its section and place; what the program adds
 // comes after it.
-void ExpectSameBytesForTheKeysItHolds(const std::string& original, const std::string& saved) {
-    const auto before = Sections(original);
+void ExpectSameBytesForTheKeysItHolds(const std::string& stored, const std::string& saved) {
+    const auto before = Sections(stored);
     const auto after = Sections(saved);
     for (const auto& [section, lines] : before) {
         const auto found = after.find(section);
@@ -303,12 +304,12 @@ void ExpectSameBytesForTheKeysItHolds(const std::string& original, const std::st
     }
 }
 
-TEST_F(ProjectWindow, AProjectOfTheOriginalProgramLoadsAndSavesAgainToTheSameBytes) {
-    std::ofstream(settingsPath(), std::ios::binary) << OriginalSettings();
+TEST_F(ProjectWindow, AStoredProjectLoadsAndSavesAgainToTheSameBytes) {
+    std::ofstream(settingsPath(), std::ios::binary) << StoredSettings();
     restart();
-    std::ofstream(folder.file("original.zkv"), std::ios::binary) << OriginalProject();
+    std::ofstream(folder.file("stored.zkv"), std::ios::binary) << StoredProject();
     dialogs.shown.clear();
-    open("original.zkv");
+    open("stored.zkv");
     ASSERT_EQ(Messages(dialogs), std::vector<QString>{});
 
     const TFrameTune* tune = window->FrameTune1;
@@ -354,9 +355,9 @@ TEST_F(ProjectWindow, AProjectOfTheOriginalProgramLoadsAndSavesAgainToTheSameByt
     EXPECT_EQ(grad->FrameZKV_Grad1->GradModes->currentIndex(), 1);
 
     const std::string settingsBefore = ReadBytes(settingsPath());
-    saveAs("original.zkv");
-    ExpectSameBytesForTheKeysItHolds(OriginalProject(), ReadBytes(folder.file("original.zkv")));
-    ExpectSameBytesForTheKeysItHolds(OriginalSettings(), ReadBytes(settingsPath()));
+    saveAs("stored.zkv");
+    ExpectSameBytesForTheKeysItHolds(StoredProject(), ReadBytes(folder.file("stored.zkv")));
+    ExpectSameBytesForTheKeysItHolds(StoredSettings(), ReadBytes(settingsPath()));
 }
 
 // The model combos' event picks a unit by the model code; the stored unit must come back all the

@@ -50,6 +50,7 @@ TEST(ReadRegularFile, ReadsOnlyRegularFilesWithinTheBound) {
     Put(folder.file("small"), "abc");
     Put(folder.file("big"), std::string(100, 'x'));
     Put(folder.file("exact"), std::string(10, 'y'));
+    Put(folder.file("one over"), std::string(11, 'z'));
     ASSERT_EQ(mkfifo(folder.file("fifo").c_str(), 0600), 0);
     ASSERT_EQ(symlink(folder.file("small").c_str(), folder.file("link").c_str()), 0);
     ASSERT_EQ(symlink("/dev/zero", folder.file("zero").c_str()), 0);
@@ -62,6 +63,7 @@ TEST(ReadRegularFile, ReadsOnlyRegularFilesWithinTheBound) {
         {folder.file("small"), FileRead::Outcome::Read, "abc"},
         {folder.file("link"), FileRead::Outcome::Read, "abc"},
         {folder.file("exact"), FileRead::Outcome::Read, std::string(10, 'y')},
+        {folder.file("one over"), FileRead::Outcome::TooLarge, ""},
         {folder.file("big"), FileRead::Outcome::TooLarge, ""},
         {folder.file("none"), FileRead::Outcome::Missing, ""},
         // A FIFO with no writer would block a plain open for ever; /dev/zero would never end.
@@ -74,6 +76,32 @@ TEST(ReadRegularFile, ReadsOnlyRegularFilesWithinTheBound) {
         const FileRead read = platform::ReadRegularFile(c.path, 10);
         EXPECT_EQ(read.outcome, c.outcome) << c.path;
         EXPECT_EQ(read.bytes, c.bytes) << c.path;
+    }
+}
+
+// A file of /proc states no size: the bound is kept while its bytes are read, as for a file that
+// grows after its size was looked at.
+TEST(ReadRegularFile, HoldsAFileThatStatesNoSizeToTheBoundAsItReads) {
+    const std::string path = "/proc/sys/kernel/ostype";
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    ASSERT_TRUE(S_ISREG(info.st_mode));
+    ASSERT_EQ(info.st_size, 0) << "the file states its size";
+    const std::string text = Contents(path);
+    ASSERT_FALSE(text.empty());
+
+    const struct {
+        std::size_t bound;
+        FileRead::Outcome outcome;
+        std::string bytes;
+    } cases[] = {
+        {text.size(), FileRead::Outcome::Read, text},
+        {text.size() - 1, FileRead::Outcome::TooLarge, ""},
+    };
+    for (const auto& c : cases) {
+        const FileRead read = platform::ReadRegularFile(path, c.bound);
+        EXPECT_EQ(read.outcome, c.outcome) << c.bound;
+        EXPECT_EQ(read.bytes, c.bytes) << c.bound;
     }
 }
 

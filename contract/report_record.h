@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace platform {
+namespace contract {
 
 constexpr std::int32_t kRecordMagic = 0xAA55;
 constexpr std::int32_t kReportRecordSize = 97964;
@@ -59,4 +59,4 @@ static_assert(offsetof(TAllTextToExcel, Magic) == 97960);
 // otherwise. The library reads the record only during the call.
 using FormReportFunction = int (*)(const TAllTextToExcel*);
 
-}  // namespace platform
+}  // namespace contract

@@ -1,4 +1,4 @@
-#include "app/controls/report_library.h"
+#include "app/reporting/report_library.h"
 
 #include <memory>
 

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The run command's rule for the simulator, on made-up machines: a ports folder and /dev, /sys and
+# /proc roots of each case's own. Usage: simulator_rule_test.sh <tools/simulator_rule.sh>
+set -uo pipefail
+source "$1"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# A machine with nothing: an empty ports folder, a /dev with a pseudo-terminal, no serial line.
+machine() {
+  root="$work/$1"
+  mkdir -p "$root/ports" "$root/dev/pts" "$root/sys/class/tty" "$root/proc/tty/driver"
+  touch "$root/dev/pts/3"
+}
+
+# A ttyS device with the UART type /sys gives (a number) and /proc gives (a name); "-" leaves one out.
+serial_port() {
+  local index="$1" sys_type="$2" proc_type="$3"
+  touch "$root/dev/ttyS$index"
+  if [ "$sys_type" != - ]; then
+    mkdir -p "$root/sys/class/tty/ttyS$index"
+    echo "$sys_type" >"$root/sys/class/tty/ttyS$index/type"
+  fi
+  if [ "$proc_type" != - ]; then
+    echo "$index: uart:$proc_type port:000003F8 irq:4" >>"$root/proc/tty/driver/serial"
+  fi
+}
+
+# expect <case> <start|skip> <text the reason names> [ZKV_SIMULATOR]
+expect() {
+  local name="$1" verdict="$2" names="$3" asked="${4:-}" got
+  got=$(ZKV_SIMULATOR="$asked" zkv_simulator_rule "$root/ports" "$root/dev" "$root/sys" "$root/proc")
+  if [[ "$got" != "$verdict: "* || "$got" != *"$names"* ]]; then
+    echo "FAIL $name: got \"$got\", wanted $verdict naming \"$names\""
+    failures=$((failures + 1))
+  else
+    echo "ok   $name: $got"
+  fi
+}
+
+machine empty
+expect "an empty folder and no serial hardware" start "no COM entry"
+
+machine pty_as_com3
+ln -s "$root/dev/pts/3" "$root/ports/COM3"
+expect "a pseudo-terminal linked as COM3" skip "COM3 -> $root/dev/pts/3"
+
+machine usb_adapter
+touch "$root/dev/ttyUSB0"
+expect "a USB serial adapter" skip "$root/dev/ttyUSB0"
+
+machine acm_device
+touch "$root/dev/ttyACM1"
+expect "a USB modem-class line" skip "$root/dev/ttyACM1"
+
+machine uart_unknown
+serial_port 0 0 unknown
+serial_port 1 0 unknown
+expect "ttyS ports without a UART" start "no serial hardware"
+
+machine uart_known_in_sys
+serial_port 0 0 unknown
+serial_port 1 4 -
+expect "a built-in port /sys knows" skip "ttyS1 (COM2) is a serial port with a UART (type 4)"
+
+machine uart_known_in_proc
+serial_port 0 - 16550A
+expect "a built-in port /proc names" skip "ttyS0 (COM1) is a serial port with a UART (16550A)"
+
+machine asked
+touch "$root/dev/ttyUSB0"
+serial_port 0 4 16550A
+expect "asked for, with serial hardware" start "ZKV_SIMULATOR=1" 1
+
+machine asked_with_com1_taken
+ln -s "$root/dev/pts/3" "$root/ports/COM1"
+expect "asked for, with COM1 leading to a line" skip "COM1 in $root/ports already leads to $root/dev/pts/3" 1
+
+machine not_asked
+expect "ZKV_SIMULATOR=0 leaves it to the rule" start "no COM entry" 0
+
+machine leftover
+ln -s "$root/dev/pts/9" "$root/ports/COM1"
+echo "notes" >"$root/ports/README"
+expect "a stopped simulator's link and a file that is no port" start "no COM entry"
+
+machine unplugged
+ln -s "$root/dev/ttyUSB1" "$root/ports/COM2"
+expect "a linked adapter that is unplugged" skip "COM2 -> $root/dev/ttyUSB1"
+
+[ "$failures" -eq 0 ] || { echo "$failures case(s) failed"; exit 1; }
