@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the workstation. Where no real line can be (tools/simulator_rule.sh
-# says when), a simulated instrument is published as COM1 first and stopped again when the
-# workstation ends.
+# says when, and as which COM port), a simulated instrument is published first and stopped again
+# when the workstation ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/simulator_rule.sh
@@ -19,12 +19,15 @@ cleanup() { [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; wait 2>/dev/null |
 trap cleanup EXIT INT TERM
 
 decision=$(zkv_simulator_rule "$ports")
-if [[ "$decision" == start:* ]]; then
-  echo "Simulator: started as COM1 (${decision#start: })."
-  "$bin/sim/zkvsim" --port 1 --folder "$ports" &
+sim_port=""
+if [[ "$decision" =~ ^start\ COM([0-9]+):\ (.*)$ ]]; then
+  sim_port="${BASH_REMATCH[1]}"
+  echo "Simulator: started as COM$sim_port (${BASH_REMATCH[2]})."
+  [ "$sim_port" = 1 ] || echo "Simulator: search COM1 to COM$sim_port on the connection page to find it."
+  "$bin/sim/zkvsim" --port "$sim_port" --folder "$ports" &
   sim_pid=$!
   for _ in $(seq 50); do
-    [ -L "$ports/COM1" ] && break
+    [ -L "$ports/COM$sim_port" ] && break
     kill -0 "$sim_pid" 2>/dev/null || { echo "Simulator: it did not start."; sim_pid=""; break; }
     sleep 0.1
   done
@@ -40,6 +43,6 @@ if [ -x "$bin/app/zkvdesk" ]; then
     "$bin/app/zkvdesk" "$@"
   fi
 elif [ -n "$sim_pid" ]; then
-  echo "The simulated instrument answers on COM1 until you press Ctrl+C."
+  echo "The simulated instrument answers on COM$sim_port until you press Ctrl+C."
   wait "$sim_pid"
 fi

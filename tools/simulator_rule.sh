@@ -1,14 +1,23 @@
-# Whether tools/run.sh puts the simulated instrument on COM1. Sourced by run.sh and by its test.
+# Whether tools/run.sh starts the simulated instrument, and as which COM port. Sourced by run.sh
+# and by its test.
 #
-# The simulator stands in only where no real line can be, so that it never hides an instrument:
-#   - ZKV_SIMULATOR=1 asks for it, whatever the machine holds (unless COM1 already leads somewhere);
-#   - otherwise it starts only when the ports folder holds no COM<N> entry (a link left behind by a
-#     simulator whose pseudo-terminal is gone does not count) and no serial hardware exists: no
-#     /dev/ttyUSB*, no /dev/ttyACM*, and no /dev/ttyS* whose UART type is known (a built-in port;
-#     the kernel lists every possible ttyS, those without a UART as type 0 or "unknown").
+# The simulator stands in only where no real line can be, so that it never hides an instrument nor
+# stands beside one:
+#   - ZKV_SIMULATOR=1 asks for it and ZKV_SIMULATOR=0 forbids it, whatever the machine holds;
+#   - otherwise it does not start when the ports folder holds a COM<N> entry (a link left behind by a
+#     simulator whose pseudo-terminal is gone does not count), when a USB serial line exists
+#     (/dev/ttyUSB*, /dev/ttyACM*), or when an instrument answers the search's broadcast on a
+#     built-in port (a /dev/ttyS* whose UART type the kernel knows).
+# It is published as the first COM<N> that has no entry in the folder and no built-in port behind
+# /dev/ttyS<N-1>, so a built-in port that nothing answered on stays reachable as itself.
 #
 # zkv_simulator_rule PORTS_FOLDER [DEV_ROOT [SYS_ROOT [PROC_ROOT]]]
-# prints one line, "start: <why>" or "skip: <why>". The roots default to /dev, /sys and /proc.
+# prints one line, "start COM<N>: <why>" or "skip: <why>". The roots default to /dev, /sys and
+# /proc. zkv_instrument_answers DEVICE asks a line (the test replaces it).
+
+zkv_tools_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+zkv_instrument_answers() { python3 "$zkv_tools_dir/line_probe.py" "$1" >/dev/null 2>&1; }
 
 # The UART type of a ttyS device by its name, empty when none is known.
 zkv_uart_type() {
@@ -25,50 +34,91 @@ zkv_uart_type() {
   return 0
 }
 
+# Whether a COM<N> entry of the folder may lead to a line: anything but a link to a pseudo-terminal
+# that is gone, which a simulator stopped hard leaves behind (and the next one takes over).
+zkv_entry_counts() {
+  local entry="$1" dev="$2" target
+  [ -e "$entry" ] && return 0
+  [ -L "$entry" ] || return 1
+  target=$(readlink "$entry")
+  [[ "$target" != "$dev"/pts/* ]]
+}
+
 # The first COM<N> entry of the folder that may lead to a line, as "COM<N> -> target".
 zkv_port_entry() {
-  local ports="$1" dev="$2" entry name target
+  local ports="$1" dev="$2" entry name
   for entry in "$ports"/COM*; do
     name="${entry##*/}"
     [[ "$name" =~ ^COM[0-9]+$ ]] || continue
-    [ -e "$entry" ] || [ -L "$entry" ] || continue
-    target=$(readlink "$entry" || echo "$entry")
-    # A link to a pseudo-terminal that is gone was left by a simulator that was stopped hard.
-    if [ ! -e "$entry" ] && [[ "$target" == "$dev"/pts/* ]]; then continue; fi
-    echo "$name -> $target"
+    zkv_entry_counts "$entry" "$dev" || continue
+    echo "$name -> $(readlink "$entry" || echo "$entry")"
+    return 0
+  done
+  return 0
+}
+
+# The built-in ports, one "device type" a line.
+zkv_builtin_ports() {
+  local dev="$1" sys="$2" proc="$3" device type
+  for device in "$dev"/ttyS*; do
+    [ -e "$device" ] || continue
+    type=$(zkv_uart_type "${device##*/}" "$sys" "$proc")
+    if [ -n "$type" ]; then echo "$device $type"; fi
+  done
+  return 0
+}
+
+# The first COM number with no entry in the folder and no built-in port behind it.
+zkv_free_port() {
+  local ports="$1" dev="$2" builtin="$3" n
+  for ((n = 1; n <= 255; n++)); do
+    zkv_entry_counts "$ports/COM$n" "$dev" && continue
+    grep -q "^$dev/ttyS$((n - 1)) " <<<"$builtin" && continue
+    echo "$n"
     return 0
   done
   return 0
 }
 
 zkv_simulator_rule() {
-  local ports="$1" dev="${2:-/dev}" sys="${3:-/sys}" proc="${4:-/proc}" found device type
+  local ports="$1" dev="${2:-/dev}" sys="${3:-/sys}" proc="${4:-/proc}" found device type builtin port
+  local quiet=""
+  if [ "${ZKV_SIMULATOR:-}" = 0 ]; then
+    echo "skip: ZKV_SIMULATOR=0 forbids it"
+    return 0
+  fi
+  builtin=$(zkv_builtin_ports "$dev" "$sys" "$proc")
+  if [ "${ZKV_SIMULATOR:-}" != 1 ]; then
+    found=$(zkv_port_entry "$ports" "$dev")
+    if [ -n "$found" ]; then
+      echo "skip: the ports folder $ports holds $found"
+      return 0
+    fi
+    for device in "$dev"/ttyUSB* "$dev"/ttyACM*; do
+      if [ -e "$device" ]; then
+        echo "skip: $device is a serial line"
+        return 0
+      fi
+    done
+    while read -r device type; do
+      [ -n "$device" ] || continue
+      if zkv_instrument_answers "$device"; then
+        echo "skip: an instrument answers on $device (COM$((${device##*ttyS} + 1)))"
+        return 0
+      fi
+      quiet="$quiet, ${device##*/} ($type)"
+    done <<<"$builtin"
+  fi
+  port=$(zkv_free_port "$ports" "$dev" "$builtin")
+  if [ -z "$port" ]; then
+    echo "skip: every COM number from 1 to 255 is taken"
+    return 0
+  fi
   if [ "${ZKV_SIMULATOR:-}" = 1 ]; then
-    if [ -e "$ports/COM1" ]; then
-      echo "skip: ZKV_SIMULATOR=1 asks for it, but COM1 in $ports already leads to $(readlink -f "$ports/COM1")"
-    else
-      echo "start: ZKV_SIMULATOR=1 asks for it"
-    fi
-    return 0
+    echo "start COM$port: ZKV_SIMULATOR=1 asks for it"
+  elif [ -n "$quiet" ]; then
+    echo "start COM$port: the ports folder $ports holds no COM entry, no USB serial line exists and no instrument answered on the built-in ports ${quiet#, }"
+  else
+    echo "start COM$port: the ports folder $ports holds no COM entry and no serial hardware was found"
   fi
-  found=$(zkv_port_entry "$ports" "$dev")
-  if [ -n "$found" ]; then
-    echo "skip: the ports folder $ports holds $found"
-    return 0
-  fi
-  for device in "$dev"/ttyUSB* "$dev"/ttyACM*; do
-    if [ -e "$device" ]; then
-      echo "skip: $device is a serial line"
-      return 0
-    fi
-  done
-  for device in "$dev"/ttyS*; do
-    [ -e "$device" ] || continue
-    type=$(zkv_uart_type "${device##*/}" "$sys" "$proc")
-    if [ -n "$type" ]; then
-      echo "skip: $device (COM$((${device##*ttyS} + 1))) is a serial port with a UART ($type)"
-      return 0
-    fi
-  done
-  echo "start: the ports folder $ports holds no COM entry and no serial hardware was found"
 }

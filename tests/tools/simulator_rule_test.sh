@@ -28,7 +28,7 @@ serial_port() {
   fi
 }
 
-# expect <case> <start|skip> <text the reason names> [ZKV_SIMULATOR]
+# expect <case> <"start COM<N>"|skip> <text the reason names> [ZKV_SIMULATOR]
 expect() {
   local name="$1" verdict="$2" names="$3" asked="${4:-}" got
   got=$(ZKV_SIMULATOR="$asked" zkv_simulator_rule "$root/ports" "$root/dev" "$root/sys" "$root/proc")
@@ -40,8 +40,11 @@ expect() {
   fi
 }
 
+# No line is asked for real: a device answers when a file beside it says so.
+zkv_instrument_answers() { [ -e "$1.answers" ]; }
+
 machine empty
-expect "an empty folder and no serial hardware" start "no COM entry"
+expect "an empty folder and no serial hardware" "start COM1" "no COM entry"
 
 machine pty_as_com3
 ln -s "$root/dev/pts/3" "$root/ports/COM3"
@@ -58,33 +61,44 @@ expect "a USB modem-class line" skip "$root/dev/ttyACM1"
 machine uart_unknown
 serial_port 0 0 unknown
 serial_port 1 0 unknown
-expect "ttyS ports without a UART" start "no serial hardware"
+expect "ttyS ports without a UART" "start COM1" "no serial hardware"
 
 machine uart_known_in_sys
 serial_port 0 0 unknown
 serial_port 1 4 -
-expect "a built-in port /sys knows" skip "ttyS1 (COM2) is a serial port with a UART (type 4)"
+expect "a silent built-in port /sys knows, as COM2" "start COM1" "no instrument answered on the built-in ports ttyS1 (type 4)"
 
 machine uart_known_in_proc
 serial_port 0 - 16550A
-expect "a built-in port /proc names" skip "ttyS0 (COM1) is a serial port with a UART (16550A)"
+expect "a silent built-in port /proc names, as COM1" "start COM2" "ttyS0 (16550A)"
+
+machine instrument_on_builtin_port
+serial_port 0 - 16550A
+serial_port 1 - 16550A
+touch "$root/dev/ttyS1.answers"
+expect "an instrument on the second built-in port" skip "an instrument answers on $root/dev/ttyS1 (COM2)"
 
 machine asked
 touch "$root/dev/ttyUSB0"
 serial_port 0 4 16550A
-expect "asked for, with serial hardware" start "ZKV_SIMULATOR=1" 1
+touch "$root/dev/ttyS0.answers"
+expect "asked for, with serial hardware" "start COM2" "ZKV_SIMULATOR=1" 1
 
 machine asked_with_com1_taken
 ln -s "$root/dev/pts/3" "$root/ports/COM1"
-expect "asked for, with COM1 leading to a line" skip "COM1 in $root/ports already leads to $root/dev/pts/3" 1
+ln -s "$root/dev/ttyUSB4" "$root/ports/COM2"
+expect "asked for, with COM1 leading to a line and COM2 to an unplugged one" "start COM3" "ZKV_SIMULATOR=1" 1
 
-machine not_asked
-expect "ZKV_SIMULATOR=0 leaves it to the rule" start "no COM entry" 0
+machine forbidden
+expect "ZKV_SIMULATOR=0 forbids it" skip "ZKV_SIMULATOR=0" 0
+
+machine left_to_the_rule
+expect "an empty ZKV_SIMULATOR leaves it to the rule" "start COM1" "no COM entry" ""
 
 machine leftover
 ln -s "$root/dev/pts/9" "$root/ports/COM1"
 echo "notes" >"$root/ports/README"
-expect "a stopped simulator's link and a file that is no port" start "no COM entry"
+expect "a stopped simulator's link and a file that is no port" "start COM1" "no COM entry"
 
 machine unplugged
 ln -s "$root/dev/ttyUSB1" "$root/ports/COM2"
