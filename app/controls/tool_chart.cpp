@@ -4,6 +4,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QFontMetricsF>
+#include <QGraphicsLayout>
+#include <QGraphicsTextItem>
 #include <QLegend>
 #include <QLineSeries>
 #include <QPainter>
@@ -12,7 +14,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "app/controls/graph_scale.h"
@@ -26,13 +30,49 @@ constexpr double kBottomLeastStep = 1.0;
 // and the start value and less this padding above and below each, is lower than the label.
 constexpr double kLabelPadding = 4.0;
 
+// The chart's own margins, small so that a low chart keeps its room for the plot and the legend.
+constexpr int kChartMargin = 4;
+
+// The height a left label takes of the axis's height, its padding included.
+double LeftLabelRow(const QFont& font) { return QFontMetricsF(font).height() + 1.0 + 2.0 * kLabelPadding; }
+
 // How many left labels the plot's height lets the chart write whole: the left axis reaches from
 // the top of the chart to the bottom of the plot area.
 int LeftLabelRoom(const QChart* chart, const QFont& font) {
     const QRectF plot = chart->plotArea();
     if (plot.isEmpty()) return kMaxTicks + 1;
-    const double row = QFontMetricsF(font).height() + 1.0 + 2.0 * kLabelPadding;
-    return std::clamp(static_cast<int>(plot.bottom() / row) - 1, 2, kMaxTicks + 1);
+    return std::clamp(static_cast<int>(plot.bottom() / LeftLabelRow(font)) - 1, 2, kMaxTicks + 1);
+}
+
+// The height of the legend's entries stacked one below the other, as the chart lays them out.
+double LegendEntriesHeight(const QLegend* legend) {
+    std::set<const QGraphicsItem*> entries;
+    for (const QGraphicsItem* item : legend->scene()->items()) {
+        // An entry draws its text with a text item of its own.
+        if (dynamic_cast<const QGraphicsTextItem*>(item) && item->parentItem() && legend->isAncestorOf(item))
+            entries.insert(item->parentItem());
+    }
+    double height = 0.0;
+    for (const QGraphicsItem* entry : entries) height += entry->boundingRect().height();
+    return height;
+}
+
+// The least height of the chart's drawing that shows every entry of its legend and two left
+// labels whole, from the parts of its height a layout gives to the title, the margins and the
+// bottom axis; none before its first layout.
+int LeastChartHeight(const QChart* chart, const QFont& labelFont) {
+    const QRectF plot = chart->plotArea();
+    if (plot.isEmpty() || chart->scene() == nullptr) return 0;
+    const double height = chart->size().height();
+    double least = height - plot.bottom() + 3.0 * LeftLabelRow(labelFont);
+    const QLegend* legend = chart->legend();
+    if (legend->isVisible()) {
+        qreal left = 0, top = 0, right = 0, bottom = 0;
+        if (legend->layout()) legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
+        least = std::max(least,
+                         height - legend->geometry().height() + top + bottom + LegendEntriesHeight(legend));
+    }
+    return static_cast<int>(std::ceil(least));
 }
 
 // The least and the greatest coordinate of every point, x or y; nothing without points.
@@ -61,6 +101,29 @@ QCategoryAxis* NewAxis(const char* name) {
 
 }  // namespace
 
+std::vector<double> AxisLabelValues(double minimum, double maximum, double leastStep, int maxLabels,
+                                    bool twoAtLeast) {
+    std::vector<double> values;
+    if (maxLabels <= 0) return values;
+    const double span = maximum - minimum;
+    // Finer steps as more intervals are asked for; the labels grow with them, so the search ends
+    // where they would be too many.
+    double tried = 0.0;
+    for (int intervals = std::max(1, std::min(kMaxTicks, maxLabels - 1)); intervals <= 3 * (maxLabels + 1);
+         ++intervals) {
+        const double step = std::max(leastStep, TickInterval(span, intervals));
+        if (step == tried) continue;
+        tried = step;
+        std::vector<double> finer = AxisTicks(minimum, maximum, step, maxLabels + 1);
+        if (static_cast<int>(finer.size()) > maxLabels) break;
+        values = std::move(finer);
+        if (values.size() >= 2) break;
+    }
+    if (twoAtLeast && values.size() < 2 && maxLabels >= 2 && std::isfinite(span) && span > 0.0)
+        values = {minimum, maximum};
+    return values;
+}
+
 TChart::TChart(const char* name, const QString& title, QWidget* parent) : QWidget(parent) {
     setObjectName(name);
     View = new QChartView(this);
@@ -69,6 +132,8 @@ TChart::TChart(const char* name, const QString& title, QWidget* parent) : QWidge
     chart->setTitle(title);
     chart->setBackgroundBrush(Qt::white);
     chart->setBackgroundRoundness(0);
+    chart->setMargins(QMargins(kChartMargin, kChartMargin, kChartMargin, kChartMargin));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->legend()->setVisible(true);
     chart->legend()->setAlignment(Qt::AlignRight);
     View->setBackgroundBrush(Qt::white);
@@ -82,13 +147,7 @@ TChart::TChart(const char* name, const QString& title, QWidget* parent) : QWidge
     layout->setSpacing(0);
     layout->addWidget(View, 1);
     Rescale();
-    // A chart made taller or shorter labels its left axis again, with as many labels as fit.
-    connect(chart, &QChart::plotAreaChanged, this, [this] {
-        const int labels = LeftLabelRoom(View->chart(), LeftAxis->labelsFont());
-        if (labels == leftLabels_) return;
-        leftLabels_ = labels;
-        ShowScale(LeftAxis, left_, kLeftLeastStep, leftLabels_);
-    });
+    connect(chart, &QChart::plotAreaChanged, this, &TChart::FitToPlot);
 }
 
 TChart::~TChart() = default;
@@ -103,16 +162,18 @@ QLineSeries* TChart::AddSeries(const QString& title, const QColor& colour) {
     series->attachAxis(BottomAxis);
     series->attachAxis(LeftAxis);
     Series.push_back(series);
+    pending_.emplace_back();
     return series;
 }
 
 void TChart::AddPoint(int series, double value) {
     if (series < 0 || series >= static_cast<int>(Series.size())) return;
-    QLineSeries* line = Series[static_cast<std::size_t>(series)];
-    line->append(static_cast<double>(line->count()), value);
+    const auto s = static_cast<std::size_t>(series);
+    pending_[s].append(QPointF(static_cast<double>(Series[s]->count() + pending_[s].size()), value));
 }
 
 void TChart::ClearSeries() {
+    for (QList<QPointF>& points : pending_) points.clear();
     for (QLineSeries* series : Series) series->clear();
     Rescale();
 }
@@ -123,6 +184,15 @@ void TChart::SetScale(ChartAxis axis, const AxisScale& scale) {
 }
 
 void TChart::Rescale() {
+    // A series redraws itself whole for every point appended to it one by one; all its new points
+    // in one replacement redraw it once.
+    for (std::size_t s = 0; s < Series.size(); ++s) {
+        if (pending_[s].isEmpty()) continue;
+        QList<QPointF> points = Series[s]->points();
+        points += pending_[s];
+        pending_[s].clear();
+        Series[s]->replace(points);
+    }
     if (bottom_.Automatic) {
         const auto range = PointRange(Series, true);
         bottom_ = range ? AxisScale{true, range->first, range->second} : AxisScale{};
@@ -136,6 +206,29 @@ void TChart::Rescale() {
     ShowScale(LeftAxis, left_, kLeftLeastStep, leftLabels_);
 }
 
+void TChart::FitToPlot() {
+    // A chart made taller or shorter labels its left axis again, with as many labels as fit.
+    const int labels = LeftLabelRoom(View->chart(), LeftAxis->labelsFont());
+    if (labels != leftLabels_) {
+        leftLabels_ = labels;
+        ShowScale(LeftAxis, left_, kLeftLeastStep, leftLabels_);
+    }
+    const int least = LeastChartHeight(View->chart(), LeftAxis->labelsFont());
+    if (least != leastChartHeight_) {
+        leastChartHeight_ = least;
+        updateGeometry();
+    }
+}
+
+QSize TChart::minimumSizeHint() const {
+    QSize hint = QWidget::minimumSizeHint();
+    if (leastChartHeight_ == 0) return hint;
+    int height = 2 * View->frameWidth() + leastChartHeight_;
+    if (toolBar_) height += toolBar_->sizeHint().height();
+    hint.setHeight(std::max(hint.height(), height));
+    return hint;
+}
+
 void TChart::ShowScale(QCategoryAxis* axis, const AxisScale& scale, double leastStep, int maxLabels) {
     double minimum = scale.Minimum;
     double maximum = scale.Maximum;
@@ -144,14 +237,17 @@ void TChart::ShowScale(QCategoryAxis* axis, const AxisScale& scale, double least
         minimum -= 1.0;
         maximum += 1.0;
     }
+    // The old labels go before the new range comes: an axis never holds the labels of one range
+    // over another.
     for (const QString& label : axis->categoriesLabels()) axis->remove(label);
     axis->setRange(minimum, maximum);
     axis->setStartValue(minimum);
-    const double step = std::max(leastStep, TickInterval(maximum - minimum, std::min(kMaxTicks, maxLabels - 1)));
-    for (double tick : AxisTicks(minimum, maximum, step, maxLabels)) axis->append(AxisNumberText(tick), tick);
+    for (double tick : AxisLabelValues(minimum, maximum, leastStep, maxLabels, axis == LeftAxis))
+        axis->append(AxisNumberText(tick), tick);
 }
 
 void TChart::SetToolBar(QToolBar* bar) {
+    toolBar_ = bar;
     bar->setParent(this);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
 }

@@ -117,6 +117,43 @@ TEST(ChartAxisLabels, TicksAreTheWholeMultiplesOfTheStepInTheRange) {
     }
 }
 
+// The values an axis labels: round steps, no more than the axis has room for, and on the value
+// axis at least two wherever its room allows two.
+TEST(ChartAxisLabels, AxisLabelsAreRoundStepsWithinTheRoomAndTwoAtLeastOnTheValueAxis) {
+    const struct {
+        const char* name;
+        double minimum, maximum, leastStep;
+        int maxLabels;
+        bool twoAtLeast;
+        std::vector<double> values;
+    } cases[] = {
+        {"room for nine", 598.5, 601.25, 0.0001, 9, true, {598.5, 599, 599.5, 600, 600.5, 601}},
+        // A step of 2 or 5 leaves only 600 on the axis: a finer one still fits.
+        {"room for three", 598.5, 601.25, 0.0001, 3, true, {599, 600, 601}},
+        // No round step gives exactly two: the bounds.
+        {"room for two", 598.5, 601.25, 0.0001, 2, true, {598.5, 601.25}},
+        {"rest", -0.0005, 0.0005, 0.0001, 9, true, {-0.0004, -0.0002, 0, 0.0002, 0.0004}},
+        {"a jump from rest", -0.0005, 100000, 0.0001, 9, true, {0, 20000, 40000, 60000, 80000, 100000}},
+        {"round bounds", 0, 100, 0.0001, 6, true, {0, 20, 40, 60, 80, 100}},
+        // Zoomed in past the least step: no multiple of it lies on the axis.
+        {"finer than the least step", 600.00001, 600.00009, 0.0001, 9, true, {600.00001, 600.00009}},
+        {"finer than the least step, bottom axis", 600.00001, 600.00009, 0.0001, 9, false, {}},
+        {"whole steps", 0.25, 2.5, 1, 16, false, {1, 2}},
+        {"no whole step", 0.2, 0.8, 1, 16, false, {}},
+        {"a large import", 0, 109999, 1, 16, false, {0, 20000, 40000, 60000, 80000, 100000}},
+        {"no room", 0, 100, 0.0001, 0, true, {}},
+        {"room for one", 598.5, 601.25, 0.0001, 1, true, {600}},
+        {"no span", 5, 5, 0.0001, 9, true, {5}},
+        {"not a number", 0, std::nan(""), 0.0001, 9, true, {}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<double> values =
+            AxisLabelValues(c.minimum, c.maximum, c.leastStep, c.maxLabels, c.twoAtLeast);
+        ASSERT_EQ(values.size(), c.values.size()) << c.name;
+        for (std::size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(values[i], c.values[i], 1e-9) << c.name;
+    }
+}
+
 // ---- the tool bar on a chart --------------------------------------------------------------
 
 const std::array<const char*, kChartToolPositions> kNames = {
