@@ -264,15 +264,16 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("graph_bench: %d timed ticks a level, plot view %d x %d pixels, every channel shown; medians\n",
-                ticks, bench.View()->width(), bench.View()->height());
+    std::printf(
+        "graph_bench: %d timed ticks a level, plot view %d x %d pixels, every channel shown; medians\n",
+        ticks, bench.View()->width(), bench.View()->height());
     std::printf("%-16s %9s %16s %11s %20s %22s\n", "samples", "tick ms", "tick+events ms", "repaint ms",
                 "type switch+events", "gaps: tick+events ms");
     for (std::size_t i = 0; i < std::size(levels); ++i) {
         const std::string label = std::to_string(levels[i].samples) + " (" + levels[i].name + ")";
         const LevelFigures& f = figures[i];
-        std::printf("%-16s %9.3f %16.3f %11.3f %20.3f %22.3f\n", label.c_str(), f.tick, f.tickWithEvents, f.repaint,
-                    f.typeSwitch, f.gapsTickWithEvents);
+        std::printf("%-16s %9.3f %16.3f %11.3f %20.3f %22.3f\n", label.c_str(), f.tick, f.tickWithEvents,
+                    f.repaint, f.typeSwitch, f.gapsTickWithEvents);
     }
     std::printf("tick 10 h / 15 min: %.2f   tick+events 10 h / 15 min: %.2f   with gaps: %.2f\n",
                 figures.back().tick / figures.front().tick,
