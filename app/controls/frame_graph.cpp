@@ -63,6 +63,8 @@ const SeriesForm kSeriesForms[TFrameGraph::kSeriesCount] = {
 
 constexpr int kMaxBottomLabels = 10;
 constexpr int kMaxLeftTicks = 8;
+// The value axis writes its numbers as "#,##0.########" does.
+constexpr int kValueDecimals = 8;
 
 // A caption is the button's text, not a picture of it, so the button is as wide as the font needs.
 void ShowCaption(QToolButton* button, const QString& caption) {
@@ -95,10 +97,11 @@ TFrameGraph::TFrameGraph(QWidget* parent) : QWidget(parent) {
     BottomAxis->setObjectName("BottomAxis");
     BottomAxis->setTitleText(U("время, мин."));
     BottomAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    LeftAxis = new QValueAxis;
+    // The value axis is labelled at the values the frame chooses: a handful of ticks whatever
+    // its range, each written as the frame writes numbers.
+    LeftAxis = new QCategoryAxis;
     LeftAxis->setObjectName("LeftAxis");
-    LeftAxis->setTickType(QValueAxis::TicksDynamic);
-    LeftAxis->setTickAnchor(0.0);
+    LeftAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     chart->addAxis(BottomAxis, Qt::AlignBottom);
     chart->addAxis(LeftAxis, Qt::AlignLeft);
 
@@ -414,6 +417,7 @@ void TFrameGraph::ShowScales() {
     ShowScale(LeftAxis, left_);
     showingScales_ = wasShowing;
     LabelBottomAxis();
+    LabelLeftAxis();
     Plot->update();
 }
 
@@ -426,20 +430,42 @@ void TFrameGraph::ShowScale(QValueAxis* axis, const AxisScale& scale) {
         maximum += 1.0;
     }
     axis->setRange(minimum, maximum);
-    if (axis == LeftAxis) LeftAxis->setTickInterval(TickInterval(maximum - minimum, kMaxLeftTicks));
 }
 
 void TFrameGraph::LabelBottomAxis() {
-    const std::vector<int> points = LabelledPoints(BottomAxis->min(), BottomAxis->max(), LargestCount(),
-                                                   kMaxBottomLabels);
     QStringList labels;
-    for (int point : points) labels << PointLabelText(point);
-    if (labels == BottomAxis->categoriesLabels() && BottomAxis->startValue() == BottomAxis->min()) return;
+    std::vector<double> at;
+    for (int point : LabelledPoints(BottomAxis->min(), BottomAxis->max(), LargestCount(), kMaxBottomLabels)) {
+        labels << PointLabelText(point);
+        at.push_back(point);
+    }
+    ShowLabels(BottomAxis, labels, at);
+}
+
+void TFrameGraph::LabelLeftAxis() {
+    const double minimum = LeftAxis->min();
+    const double maximum = LeftAxis->max();
+    QStringList labels;
+    const std::vector<double> at =
+        AxisTicks(minimum, maximum, TickInterval(maximum - minimum, kMaxLeftTicks), kMaxLeftTicks + 1);
+    for (double value : at) labels << AxisNumberText(value, kValueDecimals);
+    ShowLabels(LeftAxis, labels, at);
+}
+
+void TFrameGraph::ShowLabels(QCategoryAxis* axis, QStringList labels, const std::vector<double>& at) {
+    // An axis without a single label leaves its title where it was first made, at the chart's
+    // corner: an empty label at the end of the range keeps it laid out.
+    std::vector<double> ends = at;
+    if (labels.isEmpty()) {
+        labels << QString();
+        ends.push_back(axis->max());
+    }
+    if (labels == axis->categoriesLabels() && axis->startValue() == axis->min()) return;
     const bool wasShowing = showingScales_;
     showingScales_ = true;
-    for (const QString& label : BottomAxis->categoriesLabels()) BottomAxis->remove(label);
-    BottomAxis->setStartValue(BottomAxis->min());
-    for (std::size_t i = 0; i < points.size(); ++i) BottomAxis->append(labels[static_cast<qsizetype>(i)], points[i]);
+    for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+    axis->setStartValue(axis->min());
+    for (qsizetype i = 0; i < labels.size(); ++i) axis->append(labels[i], ends[static_cast<std::size_t>(i)]);
     showingScales_ = wasShowing;
 }
 
@@ -448,7 +474,11 @@ void TFrameGraph::AxisRangeChanged(QValueAxis* axis, double minimum, double maxi
     // The user zoomed or scrolled with the mouse: the axis keeps what the user chose.
     AxisScale& scale = axis == BottomAxis ? bottom_ : left_;
     scale = {false, minimum, maximum};
-    if (axis == BottomAxis) LabelBottomAxis();
+    if (axis == BottomAxis) {
+        LabelBottomAxis();
+    } else {
+        LabelLeftAxis();
+    }
     Plot->update();
 }
 

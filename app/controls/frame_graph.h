@@ -2,11 +2,13 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/controls/chart_output.h"
 #include "app/controls/graph_scale.h"
@@ -82,7 +84,7 @@ public:
 
     QChartView* gr;
     QCategoryAxis* BottomAxis;  // shows the points' time labels
-    QValueAxis* LeftAxis;
+    QCategoryAxis* LeftAxis;    // labelled at the ticks the frame chooses
     GraphPlot* Plot;  // draws the series, thinned to the plot's pixels
     QToolBar* ArchiveGraphToolBar;
     QToolButton* ClearGraph;
@@ -130,6 +132,8 @@ private:
     void ShowScales();
     void ShowScale(QValueAxis* axis, const AxisScale& scale);
     void LabelBottomAxis();
+    void LabelLeftAxis();
+    void ShowLabels(QCategoryAxis* axis, QStringList labels, const std::vector<double>& at);
     void AxisRangeChanged(QValueAxis* axis, double minimum, double maximum);
     QPrinter& Printer();
 

@@ -13,14 +13,63 @@ namespace {
 
 // Where the chart library puts its line series: above the plot area, the grid and the axes.
 constexpr qreal kLinesZValue = 4;
-// A point far outside the plot is drawn at this distance from it, so that the painter never
-// meets coordinates it cannot hold; the part of the line inside the plot stays as it was.
-constexpr qreal kFarOutside = 1e6;
+// A point far outside the plot is placed at this distance from it, so that the arithmetic of the
+// clipping never meets coordinates it cannot hold.
+constexpr qreal kFarOutside = 1e12;
+// Lines are cut this far outside the plot: the pen's width, so that their ends are not seen.
+constexpr qreal kPenRoom = 2;
+
+// Cuts the segment a-b to the part inside the bounds; false when none of it is.
+bool ClipSegment(QPointF& a, QPointF& b, const QRectF& bounds) {
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    const double towards[4] = {-dx, dx, -dy, dy};
+    const double room[4] = {a.x() - bounds.left(), bounds.right() - a.x(), a.y() - bounds.top(),
+                            bounds.bottom() - a.y()};
+    double enter = 0.0;
+    double leave = 1.0;
+    for (int i = 0; i < 4; ++i) {
+        if (towards[i] == 0.0) {
+            if (room[i] < 0.0) return false;
+            continue;
+        }
+        const double t = room[i] / towards[i];
+        if (towards[i] < 0.0) {
+            enter = std::max(enter, t);
+        } else {
+            leave = std::min(leave, t);
+        }
+    }
+    if (enter > leave) return false;
+    const QPointF from = a;
+    if (leave < 1.0) b = from + leave * QPointF(dx, dy);
+    if (enter > 0.0) a = from + enter * QPointF(dx, dy);
+    return true;
+}
 // A long line is stroked in parts: the painter's cost for one outline grows faster than its
 // length where a line folds over itself, as a thinned line does in every column.
 constexpr qsizetype kPointsAStroke = 64;
 
 }  // namespace
+
+void ClipPolyline(const QPolygonF& line, const QRectF& bounds, std::vector<QPolygonF>& parts) {
+    if (line.size() == 1) {
+        if (bounds.contains(line.front())) parts.push_back(line);
+        return;
+    }
+    bool joined = false;  // the last piece ends where the next segment begins
+    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        QPointF a = line[i];
+        QPointF b = line[i + 1];
+        if (!ClipSegment(a, b, bounds)) {
+            joined = false;
+            continue;
+        }
+        if (!joined) parts.emplace_back(QPolygonF{a});
+        parts.back() << b;
+        joined = b == line[i + 1];
+    }
+}
 
 GraphPlot::GraphPlot(QGraphicsItem* chart, const QValueAxis* axisX, const QValueAxis* axisY,
                      std::vector<GraphSeries*> series)
@@ -59,7 +108,9 @@ void GraphPlot::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
     const bool smooth = painter->renderHints().testFlag(QPainter::Antialiasing);
     painter->save();
     painter->setClipRect(area_);
+    const QRectF bounds = area_.adjusted(-kPenRoom, -kPenRoom, kPenRoom, kPenRoom);
     QPolygonF polygon;
+    std::vector<QPolygonF> parts;
     for (const GraphSeries* series : series_) {
         if (!series->Active()) continue;
         QPen pen(series->Colour());
@@ -71,14 +122,18 @@ void GraphPlot::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
         for (const DrawnLine& line : series->DrawnLines()) {
             polygon.resize(static_cast<qsizetype>(line.size()));
             for (std::size_t i = 0; i < line.size(); ++i) polygon[static_cast<qsizetype>(i)] = place(line[i]);
-            // A value alone between two gaps is still a sample: it shows as a dot.
-            if (polygon.size() == 1) {
-                painter->drawPoint(polygon.front());
-                continue;
-            }
-            for (qsizetype i = 0; i + 1 < polygon.size(); i += kPointsAStroke - 1) {
-                const qsizetype count = std::min(kPointsAStroke, polygon.size() - i);
-                painter->drawPolyline(polygon.constData() + i, static_cast<int>(count));
+            parts.clear();
+            ClipPolyline(polygon, bounds, parts);
+            for (const QPolygonF& part : parts) {
+                // A value alone between two gaps is still a sample: it shows as a dot.
+                if (part.size() == 1) {
+                    painter->drawPoint(part.front());
+                    continue;
+                }
+                for (qsizetype i = 0; i + 1 < part.size(); i += kPointsAStroke - 1) {
+                    const qsizetype count = std::min(kPointsAStroke, part.size() - i);
+                    painter->drawPolyline(part.constData() + i, static_cast<int>(count));
+                }
             }
         }
     }

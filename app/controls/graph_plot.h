@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsItem>
+#include <QPolygonF>
 #include <QRectF>
 #include <vector>
 
@@ -31,3 +32,8 @@ class GraphPlot : public QGraphicsItem {
     std::vector<GraphSeries*> series_;
     QRectF area_;
 };
+
+// Appends to `parts` the pieces of a polyline that lie inside `bounds`, each cut where the line
+// crosses them; a single point is kept when it lies inside. What lies outside is never handed to
+// the painter, whose cost grows with the length of a stroke even where it is clipped away.
+void ClipPolyline(const QPolygonF& line, const QRectF& bounds, std::vector<QPolygonF>& parts);

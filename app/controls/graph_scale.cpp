@@ -83,11 +83,13 @@ std::vector<double> AxisTicks(double minimum, double maximum, double interval, i
     return ticks;
 }
 
-QString AxisNumberText(double value) {
+QString AxisNumberText(double value, int decimals) {
     if (!std::isfinite(value)) return {};
-    std::string text = platform::FormatFixed(value, 6);
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
+    std::string text = platform::FormatFixed(value, std::clamp(decimals, 0, 17));
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
     const bool negative = text.front() == '-';
     if (negative) text.erase(0, 1);
     const std::size_t point = std::min(text.find('.'), text.size());

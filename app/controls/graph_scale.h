@@ -41,6 +41,7 @@ double TickInterval(double span, int maxTicks);
 // most maxCount of them from the lower end; none for bounds or an interval that are not usable.
 std::vector<double> AxisTicks(double minimum, double maximum, double interval, int maxCount);
 
-// An axis label as "#,##0.######" writes it: rounded to six decimals, without trailing zeros,
-// the integer part grouped by threes with the Russian locale's no-break space ("-1 234.5").
-QString AxisNumberText(double value);
+// An axis label as "#,##0.######" writes it (with as many '#' after the point as decimals):
+// rounded to that many decimals, without trailing zeros, the integer part grouped by threes with
+// the Russian locale's no-break space ("-1 234.5"); a value that rounds to zero has no sign.
+QString AxisNumberText(double value, int decimals = 6);

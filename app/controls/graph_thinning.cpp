@@ -45,48 +45,36 @@ void ThinnedLines::Clear() {
     start_ = 0;
     next_ = 0;
     column_ = -1;
-    run_ = Run{};
     lineOpen_ = false;
-    runPoints_ = 0;
+    gapInColumn_ = false;
+    lead_ = middle_ = tail_ = Run{};
+    leadFrom_ = 0;
 }
 
-void ThinnedLines::Seal() {
-    // The run's points stay as they are; the next value begins a run of its own.
-    run_.any = false;
-    runPoints_ = 0;
+void ThinnedLines::NewLine() {
+    spare_.clear();
+    lines_.push_back(std::move(spare_));
+    spare_ = DrawnLine();
 }
 
-void ThinnedLines::Take(long long index, double value) {
-    const long long column = index / step_;
-    if (column != column_) {
-        Seal();
-        column_ = column;
-    }
-    if (!std::isfinite(value)) {
-        Seal();
-        lineOpen_ = false;
-        return;
-    }
-    if (!lineOpen_) {
-        lines_.emplace_back();
-        lineOpen_ = true;
-    }
-    Run& run = run_;
+void ThinnedLines::Extend(Run& run, long long index, double value) {
     if (!run.any) {
         run = Run{true, index, index, index, index, value, value, value, value};
-    } else {
-        if (value < run.leastValue) {
-            run.least = index;
-            run.leastValue = value;
-        }
-        if (value > run.greatestValue) {
-            run.greatest = index;
-            run.greatestValue = value;
-        }
-        run.last = index;
-        run.lastValue = value;
+        return;
     }
+    if (value < run.leastValue) {
+        run.least = index;
+        run.leastValue = value;
+    }
+    if (value > run.greatestValue) {
+        run.greatest = index;
+        run.greatestValue = value;
+    }
+    run.last = index;
+    run.lastValue = value;
+}
 
+void ThinnedLines::Put(DrawnLine& line, std::size_t keep, const Run& run) {
     // The first and the last sample bound the run; the least and the greatest lie between, in
     // either order.
     const bool leastFirst = run.least <= run.greatest;
@@ -96,14 +84,55 @@ void ThinnedLines::Take(long long index, double value) {
         leastFirst ? std::pair{run.greatest, run.greatestValue} : std::pair{run.least, run.leastValue},
         {run.last, run.lastValue},
     }};
-    DrawnLine& line = lines_.back();
-    line.resize(line.size() - runPoints_);
-    runPoints_ = 0;
+    line.resize(keep);
     long long previous = -1;
     for (const auto& [at, y] : kept) {
         if (at == previous) continue;
         previous = at;
         line.emplace_back(static_cast<double>(at), y);
-        ++runPoints_;
     }
+}
+
+void ThinnedLines::Take(long long index, double value) {
+    const long long column = index / step_;
+    if (column != column_) {
+        column_ = column;
+        gapInColumn_ = false;
+        lead_ = middle_ = tail_ = Run{};
+        if (lineOpen_) leadFrom_ = lines_.back().size();
+    }
+    if (!std::isfinite(value)) {
+        lineOpen_ = false;
+        if (!gapInColumn_) {
+            gapInColumn_ = true;
+        } else if (tail_.any) {
+            // The values since the last gap join the piece between the column's gaps.
+            if (middle_.any) {
+                Extend(middle_, tail_.least, tail_.leastValue);
+                Extend(middle_, tail_.greatest, tail_.greatestValue);
+                middle_.last = tail_.last;
+                middle_.lastValue = tail_.lastValue;
+                spare_ = std::move(lines_.back());
+                lines_.pop_back();
+                Put(lines_.back(), 0, middle_);
+            } else {
+                middle_ = tail_;
+            }
+            tail_ = Run{};
+        }
+        return;
+    }
+    if (!gapInColumn_) {
+        if (!lineOpen_) {
+            NewLine();
+            leadFrom_ = 0;
+        }
+        Extend(lead_, index, value);
+        Put(lines_.back(), leadFrom_, lead_);
+    } else {
+        if (!tail_.any) NewLine();
+        Extend(tail_, index, value);
+        Put(lines_.back(), 0, tail_);
+    }
+    lineOpen_ = true;
 }

@@ -1,17 +1,27 @@
+#include "app/controls/frame_graph.h"
+
 #include <gtest/gtest.h>
 
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -22,6 +32,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -29,9 +40,8 @@
 #include <string>
 #include <vector>
 
-#include "app/controls/frame_graph.h"
-#include "app/controls/graph_scale.h"
 #include "app/controls/graph_plot.h"
+#include "app/controls/graph_scale.h"
 #include "app/controls/graph_series.h"
 #include "app/controls/graph_thinning.h"
 #include "app/measurement/frame_meas.h"
@@ -138,6 +148,31 @@ TEST(GraphScale, LeftAxisTicksAreRoundStepsNoFinerThanATenThousandth) {
         double interval;
     } cases[] = {{100, 20}, {4, 0.5}, {7, 1}, {10, 2}, {0.03, 0.005}, {1e-6, 0.0001}, {0, 0.0001}, {-5, 0.0001}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(TickInterval(c.span, 8), c.interval) << c.span;
+}
+
+// The value axis writes up to eight decimals; the archive charts keep six.
+TEST(GraphScale, AxisNumbersKeepAsManyDecimalsAsAskedAndZeroHasNoSign) {
+    const QString nbsp(QChar(0x00A0));
+    const struct {
+        double value;
+        int decimals;
+        QString text;
+    } cases[] = {
+        {1.23456789, 8, "1.23456789"},
+        {1.234567891, 8, "1.23456789"},
+        {-0.00000001, 8, "-0.00000001"},
+        {-0.000000004, 8, "0"},
+        {-0.0, 8, "0"},
+        {0.0002, 8, "0.0002"},
+        {-1234567.5, 8, "-1" + nbsp + "234" + nbsp + "567.5"},
+        {100000, 8, "100" + nbsp + "000"},
+        {100, 0, "100"},
+        {-1234.4, 0, "-1" + nbsp + "234"},
+        {-0.4, 0, "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AxisNumberText(c.value, c.decimals), c.text) << c.value << " " << c.decimals;
+    EXPECT_EQ(AxisNumberText(1.23456789), "1.234568") << "six decimals unless asked";
 }
 
 // ---- the frame -----------------------------------------------------------------------------
@@ -492,6 +527,386 @@ TEST_F(GraphFrame, TenHoursAreDrawnThinnedYetASpikeShowsAndAMinuteZoomedInShowsE
     }
 }
 
+// ---- the axes under jumps of the data and the user's actions ---------------------------------
+
+// The ticks an axis lays out as it stands: one at every bound of its categories, one at every
+// interval over its range, or its fixed count.
+long long TicksLaidOut(QValueAxis* axis) {
+    if (auto* categories = qobject_cast<QCategoryAxis*>(axis)) return categories->count() + 1;
+    if (axis->tickType() == QValueAxis::TicksFixed) return axis->tickCount();
+    const double ticks = std::floor((axis->max() - axis->min()) / axis->tickInterval()) + 1.0;
+    return ticks < 1e12 ? static_cast<long long>(ticks) : 1'000'000'000'000LL;
+}
+
+// A plot a few hundred pixels high shows a dozen ticks at most.
+constexpr long long kMostTicks = 12;
+
+// Notes the most ticks an axis lays out at any change of its range or of its ticks, before the
+// chart lays them out. A breach is noted and the axis put back within bounds, so that a faulty
+// frame fails here instead of freezing the run in the chart's layout.
+class TickWatch {
+  public:
+    explicit TickWatch(QValueAxis* axis) : axis_(axis) {
+        const auto check = [this] { Check(); };
+        connections_ = {QObject::connect(axis, &QValueAxis::minChanged, axis, check),
+                        QObject::connect(axis, &QValueAxis::maxChanged, axis, check),
+                        QObject::connect(axis, &QValueAxis::tickIntervalChanged, axis, check),
+                        QObject::connect(axis, &QValueAxis::tickTypeChanged, axis, check),
+                        QObject::connect(axis, &QValueAxis::tickCountChanged, axis, check)};
+        if (auto* categories = qobject_cast<QCategoryAxis*>(axis))
+            connections_.push_back(
+                QObject::connect(categories, &QCategoryAxis::categoriesChanged, axis, check));
+        most_ = TicksLaidOut(axis_);
+    }
+    ~TickWatch() {
+        for (const QMetaObject::Connection& connection : connections_) QObject::disconnect(connection);
+    }
+    TickWatch(const TickWatch&) = delete;
+    TickWatch& operator=(const TickWatch&) = delete;
+
+    // The most since the last call.
+    long long TakeMost() {
+        const long long most = most_;
+        most_ = TicksLaidOut(axis_);
+        return most;
+    }
+
+  private:
+    void Check() {
+        const long long ticks = TicksLaidOut(axis_);
+        most_ = std::max(most_, ticks);
+        if (ticks > kMostTicks && qobject_cast<QCategoryAxis*>(axis_) == nullptr &&
+            axis_->tickType() == QValueAxis::TicksDynamic)
+            axis_->setTickInterval((axis_->max() - axis_->min()) / static_cast<double>(kMostTicks - 1));
+    }
+
+    QValueAxis* axis_;
+    long long most_ = 0;
+    std::vector<QMetaObject::Connection> connections_;
+};
+
+// A verification starts at rest, the readings jittering by a few Pa around 0, and then the
+// pressure is applied. Whatever the data and the user do next, neither axis lays out more than a
+// handful of ticks at any moment, and the value axis comes to show the data.
+TEST_F(GraphFrame, AxesLayOutAHandfulOfTicksWhateverTheDataAndTheUserDo) {
+    page->resize(1200, 800);
+    page->show();
+    QCoreApplication::processEvents();
+    TickWatch left(graph->LeftAxis);
+    TickWatch bottom(graph->BottomAxis);
+
+    const auto rest = [&](int samples) {
+        for (int i = 0; i < samples; ++i) {
+            const float jitter = static_cast<float>(i % 3 - 1) * 0.0005f;
+            for (int b = 0; b <= 4; ++b) SetBlock(b, jitter, 4.0f + jitter, jitter);
+            Tick();
+        }
+    };
+    const auto switchType = [&](int type) {
+        page->cbTypeGraph->setCurrentIndex(type);
+        page->cbTypeGraphChange();
+    };
+    const auto showsJump = [&](float kPa) {
+        EXPECT_GE(graph->LeftAxis->max(), static_cast<double>(kPa));
+        EXPECT_LE(graph->LeftAxis->min(), 0.0);
+    };
+    const struct {
+        const char* name;
+        std::function<void(float)> act;
+    } steps[] = {
+        {"at rest",
+         [&](float) {
+             graph->ClearGraph->click();
+             rest(20);
+         }},
+        {"the jump",
+         [&](float kPa) {
+             for (int b = 0; b <= 4; ++b) SetBlock(b, kPa, 20.0f, 0.0004f);
+             Tick();
+             showsJump(kPa);
+         }},
+        {"errors shown", [&](float) { switchType(2); }},
+        {"pressures shown",
+         [&](float kPa) {
+             switchType(0);
+             showsJump(kPa);
+         }},
+        {"currents shown", [&](float) { switchType(1); }},
+        {"pressures again", [&](float) { switchType(0); }},
+        {"back at rest", [&](float) { rest(5); }},
+        {"mouse zoom onto the rest",
+         [&](float) {
+             graph->BottomAxis->setRange(0, 19);
+             graph->LeftAxis->setRange(-0.0005, 0.0005);
+         }},
+        {"zoom in", [&](float) { graph->ZoomIn->click(); }},
+        {"scroll up", [&](float) { graph->Up->click(); }},
+        {"automatic scale",
+         [&](float kPa) {
+             graph->NoZoom->click();
+             showsJump(kPa);
+         }},
+        {"zoom out", [&](float) { graph->ZoomOut->click(); }},
+        {"last 10 samples", [&](float) { graph->EGLast->setValue(10); }},
+        {"every sample", [&](float) { graph->EGLast->setValue(0); }},
+        {"only channel 4",
+         [&](float) {
+             for (int b = 0; b < 4; ++b) boxes[static_cast<std::size_t>(b)]->setChecked(false);
+             graph->UpdateSeriesVisibility();
+         }},
+        {"every box",
+         [&](float) {
+             for (QCheckBox* box : boxes) box->setChecked(true);
+             graph->UpdateSeriesVisibility();
+         }},
+        {"a small window", [&](float) { page->resize(420, 300); }},
+        {"a large window", [&](float) { page->resize(1600, 1000); }},
+    };
+    for (float kPa : {2.0f, 100.0f, 1000.0f, 100000.0f}) {
+        graph->NoZoom->click();
+        for (const auto& step : steps) {
+            step.act(kPa);
+            QCoreApplication::processEvents();  // the chart lays out what the step changed
+            EXPECT_LE(left.TakeMost(), kMostTicks) << step.name << ", " << kPa << " kPa";
+            EXPECT_LE(bottom.TakeMost(), kMostTicks) << step.name << ", " << kPa << " kPa";
+        }
+    }
+}
+
+// The value axis's labels as the chart shows them, from the bottom of the plot up.
+QStringList LeftLabels(TFrameGraph* graph) {
+    QChart* chart = graph->gr->chart();
+    const QRectF plot = chart->mapRectToScene(chart->plotArea());
+    std::vector<std::pair<double, QString>> shown;
+    for (QGraphicsItem* item : graph->gr->scene()->items()) {
+        const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (text == nullptr || !text->isVisible() || text->toPlainText().isEmpty()) continue;
+        const QRectF at = text->sceneBoundingRect();
+        // The raw text keeps the no-break spaces that the plain text turns into blanks.
+        if (at.right() <= plot.left() + 1.0 && at.center().y() >= plot.top() - 4.0 &&
+            at.center().y() <= plot.bottom() + 4.0)
+            shown.emplace_back(-at.center().y(), text->document()->toRawText());
+    }
+    std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList labels;
+    for (const auto& [y, text] : shown) labels << text;
+    return labels;
+}
+
+// Grouped by threes with a no-break space, up to eight decimals, no trailing zeros, and a zero
+// without a sign.
+TEST_F(GraphFrame, ValueAxisLabelsAreGroupedNumbersAndZeroHasNoSign) {
+    page->resize(1200, 800);
+    page->show();
+    TickWatch ticks(graph->LeftAxis);  // the cases jump from one range to another
+    const QString nbsp(QChar(0x00A0));
+    const struct {
+        int type;
+        std::vector<float> values;  // one sample each, in every block
+        QStringList labels;
+    } cases[] = {
+        {0, {-0.0005f, 0.0f, 0.0005f}, {"-0.0004", "-0.0002", "0", "0.0002", "0.0004"}},
+        {0,
+         {0.0f, 100000.0f},
+         {"0", "20" + nbsp + "000", "40" + nbsp + "000", "60" + nbsp + "000", "80" + nbsp + "000",
+          "100" + nbsp + "000"}},
+        {0, {60.0f, 70.0f}, {"60", "62", "64", "66", "68", "70"}},
+        {0,
+         {-1234567.0f, -1234560.0f},
+         {"-1" + nbsp + "234" + nbsp + "567", "-1" + nbsp + "234" + nbsp + "566",
+          "-1" + nbsp + "234" + nbsp + "565", "-1" + nbsp + "234" + nbsp + "564",
+          "-1" + nbsp + "234" + nbsp + "563", "-1" + nbsp + "234" + nbsp + "562",
+          "-1" + nbsp + "234" + nbsp + "561", "-1" + nbsp + "234" + nbsp + "560"}},
+        {2, {-0.00004f, 0.0003f}, {"0", "0.0001", "0.0002", "0.0003"}},  // the lowest tick is -0 * 0.0001
+    };
+    for (const auto& c : cases) {
+        graph->ClearChart();
+        page->cbTypeGraph->setCurrentIndex(c.type);
+        page->cbTypeGraphChange();
+        for (float value : c.values) {
+            for (int b = 0; b <= 4; ++b) SetBlock(b, value, value, value);
+            Tick();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(LeftLabels(graph), c.labels) << "type " << c.type << " from " << c.values.front();
+        EXPECT_LE(ticks.TakeMost(), kMostTicks) << "type " << c.type << " from " << c.values.front();
+    }
+}
+
+// With no samples the bottom axis has no labels; its title still sits under the plot.
+TEST_F(GraphFrame, BottomAxisTitleSitsUnderThePlotBeforeAnySample) {
+    page->resize(1200, 800);
+    page->show();
+    for (int samples : {0, 3, 0}) {
+        graph->ClearChart();
+        Tick(samples);
+        QCoreApplication::processEvents();
+        QChart* chart = graph->gr->chart();
+        const QRectF plot = chart->mapRectToScene(chart->plotArea());
+        const QGraphicsTextItem* title = nullptr;
+        for (QGraphicsItem* item : graph->gr->scene()->items()) {
+            const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            if (text != nullptr && text->isVisible() && text->toPlainText() == U("время, мин.")) title = text;
+        }
+        ASSERT_NE(title, nullptr) << samples << " samples";
+        const QRectF at = title->sceneBoundingRect();
+        EXPECT_GE(at.top(), plot.bottom()) << samples << " samples";
+        EXPECT_NEAR(at.center().x(), plot.center().x(), 2.0) << samples << " samples";
+
+        // And it is drawn there.
+        const QImage picture = graph->gr->viewport()->grab().toImage();
+        const QRect titleArea = graph->gr->mapFromScene(at).boundingRect().intersected(picture.rect());
+        int dark = 0;
+        for (int y = titleArea.top(); y <= titleArea.bottom(); ++y) {
+            for (int x = titleArea.left(); x <= titleArea.right(); ++x)
+                dark += qGray(picture.pixel(x, y)) < 128;
+        }
+        EXPECT_GT(dark, 20) << samples << " samples";
+    }
+}
+
+// A channel whose pressure comes on every second sample only: the plot draws a few pieces a pixel
+// column, not one a sample.
+TEST_F(GraphFrame, AChannelAnsweringEveryOtherSweepDrawsByThePlotsWidth) {
+    page->resize(1200, 800);
+    page->show();
+    constexpr int kTenHours = 36000;
+    for (int i = 0; i < kTenHours; ++i) {
+        for (int s = 0; s < TFrameGraph::kSeriesCount; ++s)
+            graph->AddPoint(graph->Series[s], s == 1 && i % 2 == 1 ? 1e30 : 100.0 + 0.1 * (i % 7));
+    }
+    graph->ResetZoom();
+    QCoreApplication::processEvents();
+    const double width = graph->Plot->Area().width();
+    ASSERT_GT(width, 300.0);
+    const std::vector<DrawnLine> pieces = Drawn(1);
+    EXPECT_LE(static_cast<double>(pieces.size()), 2.0 * width);
+    std::size_t points = 0;
+    for (const DrawnLine& piece : pieces) points += piece.size();
+    EXPECT_LE(static_cast<double>(points), 8.0 * width);
+    EXPECT_EQ(Drawn(0).size(), 1u) << "the series without gaps is one line";
+}
+
+// Keeps the points it is asked to draw, and draws nothing.
+class RecordingEngine : public QPaintEngine {
+  public:
+    RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override {
+        drawn.insert(drawn.end(), points, points + count);
+    }
+    void drawPoints(const QPointF* points, int count) override {
+        drawn.insert(drawn.end(), points, points + count);
+    }
+    void drawLines(const QLineF* lines, int count) override {
+        for (int i = 0; i < count; ++i) drawn.insert(drawn.end(), {lines[i].p1(), lines[i].p2()});
+    }
+    void drawPath(const QPainterPath& path) override {
+        for (int i = 0; i < path.elementCount(); ++i)
+            drawn.emplace_back(path.elementAt(i).x, path.elementAt(i).y);
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+    std::vector<QPointF> drawn;
+};
+
+class RecordingDevice : public QPaintDevice {
+  public:
+    QPaintEngine* paintEngine() const override { return &engine; }
+    mutable RecordingEngine engine;
+
+  protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth:
+            case PdmHeight:
+                return 4000;
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return 96;
+            case PdmDepth:
+                return 32;
+            case PdmNumColors:
+                return 1 << 24;
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return static_cast<int>(devicePixelRatioFScale());
+            default:
+                return 1000;
+        }
+    }
+};
+
+TEST(GraphPlotClip, ThePainterGetsOnlyThePartsOfALineInsideTheBounds) {
+    const QRectF bounds(0, 0, 100, 50);
+    const struct {
+        const char* name;
+        QPolygonF line;
+        std::vector<QPolygonF> parts;
+    } cases[] = {
+        {"inside", {{10, 10}, {20, 40}, {90, 5}}, {{{10, 10}, {20, 40}, {90, 5}}}},
+        {"out far above",
+         {{10, 10}, {20, 10}, {30, -1e9}, {40, 10}},
+         {{{10, 10}, {20, 10}, {20.0 + 10.0 * 10 / (1e9 + 10), 0}},
+          {{40.0 - 10.0 * 10 / (1e9 + 10), 0}, {40, 10}}}},
+        {"through from side to side", {{-1e9, 25}, {1e9, 25}}, {{{0, 25}, {100, 25}}}},
+        {"wholly outside", {{-10, -10}, {200, -5}, {300, 300}}, {}},
+        {"a dot inside", {{50, 25}}, {{{50, 25}}}},
+        {"a dot outside", {{50, 60}}, {}},
+        {"on the bound", {{0, 0}, {100, 0}}, {{{0, 0}, {100, 0}}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<QPolygonF> parts;
+        ClipPolyline(c.line, bounds, parts);
+        ASSERT_EQ(parts.size(), c.parts.size()) << c.name;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            ASSERT_EQ(parts[i].size(), c.parts[i].size()) << c.name << " part " << i;
+            for (qsizetype k = 0; k < parts[i].size(); ++k) {
+                EXPECT_NEAR(parts[i][k].x(), c.parts[i][k].x(), 1e-6)
+                    << c.name << " part " << i << " point " << k;
+                EXPECT_NEAR(parts[i][k].y(), c.parts[i][k].y(), 1e-6)
+                    << c.name << " part " << i << " point " << k;
+            }
+        }
+    }
+}
+
+// The user zooms onto the readings at rest after the pressure rose to 100 000 kPa: the line up to
+// the jump runs a hundred million pixels above the plot. The painter is handed only what lies
+// inside the plot and the pen's width around it.
+TEST_F(GraphFrame, ZoomedOntoTheRestAfterAJumpThePainterGetsOnlyWhatLiesInside) {
+    for (int i = 0; i < 41; ++i) {
+        const float value = i == 20 ? 100000.0f : static_cast<float>(i % 3 - 1) * 0.0005f;
+        for (int b = 0; b <= 4; ++b) SetBlock(b, value, value, value);
+        Tick();
+    }
+    graph->BottomAxis->setRange(0, 40);
+    graph->LeftAxis->setRange(-0.0005, 0.0005);
+    const QRectF area(60, 20, 1000, 500);
+    graph->Plot->SetArea(area);
+
+    RecordingDevice device;
+    {
+        QPainter painter(&device);
+        graph->Plot->paint(&painter, nullptr, nullptr);
+    }
+    const std::vector<QPointF>& drawn = device.engine.drawn;
+    ASSERT_FALSE(drawn.empty());
+    const QRectF room = area.adjusted(-3, -3, 3, 3);
+    const auto outside =
+        std::count_if(drawn.begin(), drawn.end(), [&](const QPointF& p) { return !room.contains(p); });
+    EXPECT_EQ(outside, 0);
+    // The lines still leave the plot at its top towards the jump.
+    EXPECT_TRUE(
+        std::any_of(drawn.begin(), drawn.end(), [&](const QPointF& p) { return p.y() < area.top(); }));
+}
+
 TEST_F(GraphFrame, AutomaticAxesSpanThePointsOfTheActiveSeriesOnly) {
     graph->SetGraphType(1);
     boxes[2]->setChecked(false);
@@ -697,7 +1112,8 @@ TEST_F(GraphFrame, ClearGraphRemovesEveryPoint) {
     graph->ClearGraph->click();
     EXPECT_EQ(Counts(), std::vector<int>(TFrameGraph::kSeriesCount, 0));
     EXPECT_TRUE(Drawn(0).empty());
-    EXPECT_TRUE(graph->BottomAxis->categoriesLabels().isEmpty());
+    // No time label; the one empty label keeps the axis's title laid out.
+    EXPECT_EQ(graph->BottomAxis->categoriesLabels(), QStringList({QString()}));
     Tick();
     EXPECT_EQ(graph->PointLabel, "0.00");
     EXPECT_EQ(Drawn(0), std::vector<DrawnLine>({{{0.0, 7.0}}}));

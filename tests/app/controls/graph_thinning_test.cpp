@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -163,6 +165,86 @@ TEST(GraphThinning, SamplesTakenAsTheyComeDrawWhatTakingThemAllAtOnceDraws) {
     EXPECT_EQ(window.Lines(), std::vector<DrawnLine>({{{0.0, 5.0}, {1.0, 6.0}}}));
     window.Cover({}, 0.0, 1.0, 700.0);
     EXPECT_TRUE(window.Lines().empty());
+}
+
+// The lines that have a point in each column of `step` samples.
+std::map<long long, int> PiecesAColumn(const std::vector<DrawnLine>& lines, int step) {
+    std::map<long long, int> pieces;
+    for (const DrawnLine& line : lines) {
+        std::set<long long> columns;
+        for (const QPointF& point : line) columns.insert(static_cast<long long>(point.x()) / step);
+        for (long long column : columns) ++pieces[column];
+    }
+    return pieces;
+}
+
+TEST(GraphThinning, GapsInEveryColumnDrawAFewPiecesAColumnAndAGapWiderThanAColumnStillShows) {
+    // A channel that answers every other sweep for 10 h, and is silent for ten minutes once.
+    std::vector<double> samples = Jittering(kTenHours);
+    for (std::size_t i = 1; i < samples.size(); i += 2) samples[i] = kGap;
+    samples[7001] = 500.0;  // a spike among the gaps
+    std::fill(samples.begin() + 20000, samples.begin() + 20600, kGap);
+    ThinnedLines thinned;
+    thinned.Cover(samples, 0.0, kTenHours - 1, 700.0);
+    const int step = thinned.Step();
+    ASSERT_EQ(step, 128);
+    ExpectSamplesInOrder(thinned.Lines(), samples);
+
+    const std::map<long long, int> pieces = PiecesAColumn(thinned.Lines(), step);
+    for (const auto& [column, count] : pieces) EXPECT_LE(count, 3) << "column " << column;
+    EXPECT_LE(thinned.Lines().size(), 3u * (kTenHours / 128 + 1));
+    EXPECT_LE(AllPoints(thinned.Lines()).size(), 12u * (kTenHours / 128 + 1));
+
+    // Every column with values still shows their least and greatest.
+    const std::vector<QPointF> points = AllPoints(thinned.Lines());
+    for (int first = 0; first < kTenHours; first += step) {
+        double least = INFINITY, greatest = -INFINITY, drawnLeast = INFINITY, drawnGreatest = -INFINITY;
+        for (int i = first; i < std::min(first + step, kTenHours); ++i) {
+            if (std::isnan(samples[static_cast<std::size_t>(i)])) continue;
+            least = std::min(least, samples[static_cast<std::size_t>(i)]);
+            greatest = std::max(greatest, samples[static_cast<std::size_t>(i)]);
+        }
+        for (const QPointF& point : points) {
+            if (point.x() < first || point.x() >= first + step) continue;
+            drawnLeast = std::min(drawnLeast, point.y());
+            drawnGreatest = std::max(drawnGreatest, point.y());
+        }
+        EXPECT_EQ(drawnLeast, least) << first;
+        EXPECT_EQ(drawnGreatest, greatest) << first;
+    }
+    // No line crosses the ten minutes without values.
+    for (const DrawnLine& line : thinned.Lines())
+        EXPECT_FALSE(line.front().x() < 20000 && line.back().x() >= 20600) << line.front().x();
+}
+
+TEST(GraphThinning, GapsOfEveryPatternDrawTheSameWhetherTakenAsTheyComeOrAllAtOnce) {
+    const struct {
+        const char* name;
+        std::function<bool(std::size_t)> gap;
+    } patterns[] = {
+        {"every other", [](std::size_t i) { return i % 2 == 1; }},
+        {"two in three", [](std::size_t i) { return i % 3 != 0; }},
+        {"bursts", [](std::size_t i) { return i % 50 < 20 || i % 7 == 3; }},
+        {"long silences", [](std::size_t i) { return (i / 300) % 2 == 1 || i % 11 == 0; }},
+    };
+    const std::vector<double> all = Jittering(4000);
+    for (const auto& pattern : patterns) {
+        std::vector<double> samples;
+        ThinnedLines growing;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            samples.push_back(pattern.gap(i) ? kGap : all[i]);
+            growing.Cover(samples, 0.0, static_cast<double>(samples.size() - 1), 700.0);
+            if (i % 89 == 0 || i + 1 == all.size()) {
+                ThinnedLines atOnce;
+                atOnce.Cover(samples, 0.0, static_cast<double>(samples.size() - 1), 700.0);
+                ASSERT_EQ(growing.Lines(), atOnce.Lines())
+                    << pattern.name << ", " << samples.size() << " samples";
+            }
+        }
+        ExpectSamplesInOrder(growing.Lines(), samples);
+        for (const auto& [column, count] : PiecesAColumn(growing.Lines(), growing.Step()))
+            EXPECT_LE(count, 3) << pattern.name << ", column " << column;
+    }
 }
 
 }  // namespace
