@@ -111,30 +111,38 @@ void GraphPlot::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
     const QRectF bounds = area_.adjusted(-kPenRoom, -kPenRoom, kPenRoom, kPenRoom);
     QPolygonF polygon;
     std::vector<QPolygonF> parts;
+    const auto drawParts = [&](QPointF shift) {
+        for (const QPolygonF& part : parts) {
+            // A value alone between two gaps is still a sample: it shows as a dot.
+            if (part.size() == 1) {
+                painter->drawPoint(part.front() + shift);
+                continue;
+            }
+            polygon = part.translated(shift);
+            for (qsizetype i = 0; i + 1 < polygon.size(); i += kPointsAStroke - 1) {
+                const qsizetype count = std::min(kPointsAStroke, polygon.size() - i);
+                painter->drawPolyline(polygon.constData() + i, static_cast<int>(count));
+            }
+        }
+    };
     for (const GraphSeries* series : series_) {
         if (!series->Active()) continue;
+        // A thinned line runs up and down every column it crosses. A two-pixel pen would have it
+        // outlined and filled, which costs tens of milliseconds for a noisy history; the painter
+        // draws one-pixel lines directly, so such a line is drawn twice, a pixel apart. Lines
+        // through every sample keep the two-pixel pen and are drawn smooth, as the chart draws.
+        const bool thinned = series->DrawnStep() != 1;
         QPen pen(series->Colour());
-        pen.setWidth(2);
+        pen.setWidth(thinned ? 1 : 2);
         painter->setPen(pen);
-        // Thinned columns are as wide as the pen: smoothing their edges shows nothing and costs
-        // most of the paint. Lines through every sample are drawn smooth, as the chart draws.
-        painter->setRenderHint(QPainter::Antialiasing, smooth && series->DrawnStep() == 1);
+        painter->setRenderHint(QPainter::Antialiasing, smooth && !thinned);
         for (const DrawnLine& line : series->DrawnLines()) {
             polygon.resize(static_cast<qsizetype>(line.size()));
             for (std::size_t i = 0; i < line.size(); ++i) polygon[static_cast<qsizetype>(i)] = place(line[i]);
             parts.clear();
             ClipPolyline(polygon, bounds, parts);
-            for (const QPolygonF& part : parts) {
-                // A value alone between two gaps is still a sample: it shows as a dot.
-                if (part.size() == 1) {
-                    painter->drawPoint(part.front());
-                    continue;
-                }
-                for (qsizetype i = 0; i + 1 < part.size(); i += kPointsAStroke - 1) {
-                    const qsizetype count = std::min(kPointsAStroke, part.size() - i);
-                    painter->drawPolyline(part.constData() + i, static_cast<int>(count));
-                }
-            }
+            drawParts(QPointF(0, 0));
+            if (thinned) drawParts(QPointF(1, 1));
         }
     }
     painter->restore();
