@@ -2,7 +2,9 @@
 //
 // Writes an archive file of N simulated records (40,000 by default, about 6 MB), imports it into
 // the archive page shown in a window, lets the window paint, and prints the time of the import,
-// of the painting after it, and the process's peak memory.
+// of the painting after it, and the process's peak memory. With --export it then exports the table as
+// an archive workbook through the report library, as the page's button does, and prints the time
+// and the memory of the export (the workbook is removed again).
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -10,35 +12,80 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "app/archive/frame_archive.h"
+#include "app/reporting/exe_dir.h"
 #include "bench/run_folder.h"
+#include "platform/system/memory.h"
 #include "tests/app/archive_file_bytes.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: archive_import_bench [records]\n"
+                 "usage: archive_import_bench [records] [--export]\n"
                  "  Imports an archive file of that many simulated records (default 40000) into the\n"
-                 "  archive page and prints how long the import and the painting after it took.\n");
+                 "  archive page and prints how long the import and the painting after it took;\n"
+                 "  --export then exports the table as an archive workbook.\n");
     return 2;
+}
+
+long PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+std::size_t ResidentMegabytes() { return platform::ResidentBytes() >> 20; }
+
+// Exports the page's table as its button does and removes the workbook it made.
+int Export(TFrameArchiv& page) {
+    namespace fs = std::filesystem;
+    page.ReportLibrary = ZKV_REPORT_LIBRARY;
+    const std::size_t before = ResidentMegabytes();
+    const Clock::time_point start = Clock::now();
+    page.ExcelArchiveClick();
+    const double exportS = SecondsSince(start);
+    const long peak = PeakMegabytes();
+    // The library names the workbook after the program's folder and puts it beside that folder.
+    const fs::path exeFolder(ExeDir());
+    const std::string prefix = exeFolder.filename().string() + " Архив ЗКВ от ";
+    bool made = false;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(exeFolder.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix) && name.ends_with(".xlsx")) made = fs::remove(entry.path(), ec) || made;
+    }
+    if (!made) {
+        std::fprintf(stderr, "archive_import_bench: the export made no workbook\n");
+        return 1;
+    }
+    std::printf("export %.3f s; memory %zu MB before it, peak of the process %ld MB, %zu MB after it\n",
+                exportS, before, peak, ResidentMegabytes());
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int records = 40000;
-    if (argc > 2) return Usage();
-    if (argc == 2) {
-        records = std::atoi(argv[1]);
-        if (records <= 0) return Usage();
+    bool exportTable = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--export") {
+            exportTable = true;
+        } else {
+            records = std::atoi(argv[i]);
+            if (records <= 0) return Usage();
+        }
     }
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -72,10 +119,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "archive_import_bench: %d of %d records imported\n", imported, records);
         return 1;
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     std::printf("archive import: %d records, %zu bytes\n", records, bytes.size());
     std::printf("import %.3f s, painting after it %.3f s, peak memory %ld MB\n", importS, paintS,
-                usage.ru_maxrss / 1024);
-    return 0;
+                PeakMegabytes());
+    return exportTable ? Export(page) : 0;
 }
