@@ -26,9 +26,10 @@ if [[ "$decision" =~ ^start\ COM([0-9]+):\ (.*)$ ]]; then
   [ "$sim_port" = 1 ] || echo "Simulator: search COM1 to COM$sim_port on the connection page to find it."
   "$bin/sim/zkvsim" --port "$sim_port" --folder "$ports" &
   sim_pid=$!
+  # A link left by a simulator stopped hard may stand there already: wait for one that leads to a line.
   for _ in $(seq 50); do
-    [ -L "$ports/COM$sim_port" ] && break
     kill -0 "$sim_pid" 2>/dev/null || { echo "Simulator: it did not start."; sim_pid=""; break; }
+    [ -e "$ports/COM$sim_port" ] && break
     sleep 0.1
   done
 else

@@ -7,17 +7,18 @@
 #   - otherwise it does not start when the ports folder holds a COM<N> entry (a link left behind by a
 #     simulator whose pseudo-terminal is gone does not count), when a USB serial line exists
 #     (/dev/ttyUSB*, /dev/ttyACM*), or when an instrument answers the search's broadcast on a
-#     built-in port (a /dev/ttyS* whose UART type the kernel knows).
+#     built-in port (a /dev/ttyS* whose UART type the kernel knows) or such a port cannot be asked.
 # It is published as the first COM<N> that has no entry in the folder and no built-in port behind
 # /dev/ttyS<N-1>, so a built-in port that nothing answered on stays reachable as itself.
 #
 # zkv_simulator_rule PORTS_FOLDER [DEV_ROOT [SYS_ROOT [PROC_ROOT]]]
 # prints one line, "start COM<N>: <why>" or "skip: <why>". The roots default to /dev, /sys and
-# /proc. zkv_instrument_answers DEVICE asks a line (the test replaces it).
+# /proc. zkv_ask_line DEVICE asks a line (the test replaces it): status 0 an instrument answered,
+# 1 nothing answered, 2 the line could not be asked (another program holds it, say).
 
 zkv_tools_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-zkv_instrument_answers() { python3 "$zkv_tools_dir/line_probe.py" "$1" >/dev/null 2>&1; }
+zkv_ask_line() { python3 "$zkv_tools_dir/line_probe.py" "$1" >/dev/null 2>&1; }
 
 # The UART type of a ttyS device by its name, empty when none is known.
 zkv_uart_type() {
@@ -81,7 +82,7 @@ zkv_free_port() {
 }
 
 zkv_simulator_rule() {
-  local ports="$1" dev="${2:-/dev}" sys="${3:-/sys}" proc="${4:-/proc}" found device type builtin port
+  local ports="$1" dev="${2:-/dev}" sys="${3:-/sys}" proc="${4:-/proc}" found device type builtin port answer
   local quiet=""
   if [ "${ZKV_SIMULATOR:-}" = 0 ]; then
     echo "skip: ZKV_SIMULATOR=0 forbids it"
@@ -102,8 +103,14 @@ zkv_simulator_rule() {
     done
     while read -r device type; do
       [ -n "$device" ] || continue
-      if zkv_instrument_answers "$device"; then
+      answer=0
+      zkv_ask_line "$device" || answer=$?
+      if [ "$answer" = 0 ]; then
         echo "skip: an instrument answers on $device (COM$((${device##*ttyS} + 1)))"
+        return 0
+      fi
+      if [ "$answer" != 1 ]; then
+        echo "skip: $device (COM$((${device##*ttyS} + 1))) could not be asked; another program may hold it"
         return 0
       fi
       quiet="$quiet, ${device##*/} ($type)"

@@ -5,6 +5,7 @@
 #include <QPolygonF>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "app/controls/graph_series.h"
@@ -49,6 +50,8 @@ bool ClipSegment(QPointF& a, QPointF& b, const QRectF& bounds) {
 // A long line is stroked in parts: the painter's cost for one outline grows faster than its
 // length where a line folds over itself, as a thinned line does in every column.
 constexpr qsizetype kPointsAStroke = 64;
+// A printer's page can hold many device pixels to the chart's one; its lines need not be as many.
+constexpr int kMostCopies = 16;
 
 }  // namespace
 
@@ -125,15 +128,23 @@ void GraphPlot::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
             }
         }
     };
+    // A thinned line runs up and down every column it crosses. A two-pixel pen would have it
+    // outlined and filled, which costs tens of milliseconds for a noisy history; the painter draws
+    // lines one device pixel wide directly, so such a line is drawn as that many of them, a device
+    // pixel apart, as make the two pixels of the pen on this device (a scaled screen, a printer).
+    // Lines through every sample keep the two-pixel pen and are drawn smooth, as the chart draws.
+    const double deviceScale = std::sqrt(std::fabs(painter->deviceTransform().determinant()));
+    const int copies = std::clamp(static_cast<int>(std::lround(2.0 * deviceScale)), 1, kMostCopies);
+    const double devicePixel = deviceScale > 0.0 ? 1.0 / deviceScale : 1.0;
     for (const GraphSeries* series : series_) {
         if (!series->Active()) continue;
-        // A thinned line runs up and down every column it crosses. A two-pixel pen would have it
-        // outlined and filled, which costs tens of milliseconds for a noisy history; the painter
-        // draws one-pixel lines directly, so such a line is drawn twice, a pixel apart. Lines
-        // through every sample keep the two-pixel pen and are drawn smooth, as the chart draws.
         const bool thinned = series->DrawnStep() != 1;
         QPen pen(series->Colour());
-        pen.setWidth(thinned ? 1 : 2);
+        pen.setWidth(2);
+        if (thinned) {
+            pen.setWidth(1);
+            pen.setCosmetic(true);
+        }
         painter->setPen(pen);
         painter->setRenderHint(QPainter::Antialiasing, smooth && !thinned);
         for (const DrawnLine& line : series->DrawnLines()) {
@@ -141,8 +152,8 @@ void GraphPlot::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
             for (std::size_t i = 0; i < line.size(); ++i) polygon[static_cast<qsizetype>(i)] = place(line[i]);
             parts.clear();
             ClipPolyline(polygon, bounds, parts);
-            drawParts(QPointF(0, 0));
-            if (thinned) drawParts(QPointF(1, 1));
+            for (int copy = 0; copy < (thinned ? copies : 1); ++copy)
+                drawParts(QPointF(copy * devicePixel, copy * devicePixel));
         }
     }
     painter->restore();

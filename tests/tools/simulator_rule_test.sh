@@ -40,8 +40,12 @@ expect() {
   fi
 }
 
-# No line is asked for real: a device answers when a file beside it says so.
-zkv_instrument_answers() { [ -e "$1.answers" ]; }
+# No line is asked for real: a file beside a device says what asking it gives.
+zkv_ask_line() {
+  [ -e "$1.answers" ] && return 0
+  [ -e "$1.held" ] && return 2
+  return 1
+}
 
 machine empty
 expect "an empty folder and no serial hardware" "start COM1" "no COM entry"
@@ -77,6 +81,11 @@ serial_port 0 - 16550A
 serial_port 1 - 16550A
 touch "$root/dev/ttyS1.answers"
 expect "an instrument on the second built-in port" skip "an instrument answers on $root/dev/ttyS1 (COM2)"
+
+machine builtin_port_held
+serial_port 0 - 16550A
+touch "$root/dev/ttyS0.held"
+expect "a built-in port another program holds" skip "$root/dev/ttyS0 (COM1) could not be asked"
 
 machine asked
 touch "$root/dev/ttyUSB0"
