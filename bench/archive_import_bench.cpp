@@ -4,10 +4,16 @@
 // the archive page shown in a window, lets the window paint, and prints the time of the import,
 // of the painting after it, and the process's peak memory. With --export it then exports the table as
 // an archive workbook through the report library, as the page's button does, and prints the time
-// and the memory of the export (the workbook is removed again).
+// and the memory of the export (the workbook is removed again). With --plot it then plots the table
+// on the page's charts and steps the pressure chart's zoom in and out with its tool bar, and prints
+// the time of the plot and of each step, each with the painting after it.
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QChartView>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +23,7 @@
 #include <string>
 
 #include "app/archive/frame_archive.h"
+#include "app/controls/tool_chart.h"
 #include "app/reporting/exe_dir.h"
 #include "bench/run_folder.h"
 #include "platform/system/memory.h"
@@ -32,10 +39,11 @@ double SecondsSince(Clock::time_point start) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: archive_import_bench [records] [--export]\n"
+                 "usage: archive_import_bench [records] [--export] [--plot]\n"
                  "  Imports an archive file of that many simulated records (default 40000) into the\n"
                  "  archive page and prints how long the import and the painting after it took;\n"
-                 "  --export then exports the table as an archive workbook.\n");
+                 "  --export then exports the table as an archive workbook; --plot then plots it and\n"
+                 "  zooms the pressure chart in and out with its tool bar.\n");
     return 2;
 }
 
@@ -74,14 +82,38 @@ int Export(TFrameArchiv& page) {
     return 0;
 }
 
+// Runs the action and the painting after it; its time in seconds.
+template <typename Action>
+double Timed(TFrameArchiv& page, Action action) {
+    const Clock::time_point start = Clock::now();
+    action();
+    page.ArchiveGraph->View->viewport()->repaint();
+    page.FaultGraph->View->viewport()->repaint();
+    QApplication::processEvents();
+    return SecondsSince(start);
+}
+
+// Plots the table and steps the pressure chart's zoom with its tool bar, as the user clicks.
+void Plot(TFrameArchiv& page) {
+    std::printf("plot %.3f s\n", Timed(page, [&] { page.MakeGraph->click(); }));
+    for (const char* button : {"ToolButton2", "ToolButton2", "ToolButton4", "ARRight", "ARNoZoom"}) {
+        QToolButton* tool = page.ArchiveGraphToolBar->findChild<QToolButton*>(button);
+        std::printf("%s (%s) %.3f s\n", button, qPrintable(tool->toolTip()),
+                    Timed(page, [&] { tool->click(); }));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int records = 40000;
     bool exportTable = false;
+    bool plot = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--export") {
             exportTable = true;
+        } else if (std::string(argv[i]) == "--plot") {
+            plot = true;
         } else {
             records = std::atoi(argv[i]);
             if (records <= 0) return Usage();
@@ -122,5 +154,6 @@ int main(int argc, char** argv) {
     std::printf("archive import: %d records, %zu bytes\n", records, bytes.size());
     std::printf("import %.3f s, painting after it %.3f s, peak memory %ld MB\n", importS, paintS,
                 PeakMegabytes());
+    if (plot) Plot(page);
     return exportTable ? Export(page) : 0;
 }

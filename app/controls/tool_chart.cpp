@@ -11,13 +11,12 @@
 #include <QPainter>
 #include <QPen>
 #include <QPrinter>
+#include <QScopedValueRollback>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <set>
-#include <utility>
 
 #include "app/controls/graph_scale.h"
 
@@ -75,21 +74,13 @@ int LeastChartHeight(const QChart* chart, const QFont& labelFont) {
     return static_cast<int>(std::ceil(least));
 }
 
-// The least and the greatest coordinate of every point, x or y; nothing without points.
-std::optional<std::pair<double, double>> PointRange(const std::vector<QLineSeries*>& series, bool x) {
-    std::optional<std::pair<double, double>> range;
-    for (const QLineSeries* s : series) {
-        for (const QPointF& point : s->points()) {
-            const double value = x ? point.x() : point.y();
-            if (!range) {
-                range = std::pair{value, value};
-            } else {
-                range->first = std::min(range->first, value);
-                range->second = std::max(range->second, value);
-            }
-        }
+void Widen(std::optional<std::pair<double, double>>& range, double value) {
+    if (!range) {
+        range = std::pair{value, value};
+    } else {
+        range->first = std::min(range->first, value);
+        range->second = std::max(range->second, value);
     }
-    return range;
 }
 
 QCategoryAxis* NewAxis(const char* name) {
@@ -148,6 +139,7 @@ TChart::TChart(const char* name, const QString& title, QWidget* parent) : QWidge
     layout->addWidget(View, 1);
     Rescale();
     connect(chart, &QChart::plotAreaChanged, this, &TChart::FitToPlot);
+    connect(BottomAxis, &QValueAxis::rangeChanged, this, &TChart::ThinLines);
 }
 
 TChart::~TChart() = default;
@@ -162,19 +154,28 @@ QLineSeries* TChart::AddSeries(const QString& title, const QColor& colour) {
     series->attachAxis(BottomAxis);
     series->attachAxis(LeftAxis);
     Series.push_back(series);
-    pending_.emplace_back();
+    values_.emplace_back();
+    thinned_.emplace_back();
+    ranges_.emplace_back();
+    linesCurrent_ = false;
     return series;
 }
 
 void TChart::AddPoint(int series, double value) {
     if (series < 0 || series >= static_cast<int>(Series.size())) return;
     const auto s = static_cast<std::size_t>(series);
-    pending_[s].append(QPointF(static_cast<double>(Series[s]->count() + pending_[s].size()), value));
+    values_[s].push_back(value);
+    if (std::isfinite(value)) Widen(ranges_[s], value);
+    linesCurrent_ = false;
 }
 
 void TChart::ClearSeries() {
-    for (QList<QPointF>& points : pending_) points.clear();
-    for (QLineSeries* series : Series) series->clear();
+    for (std::size_t s = 0; s < Series.size(); ++s) {
+        values_[s].clear();
+        thinned_[s].Clear();
+        ranges_[s].reset();
+    }
+    linesCurrent_ = false;
     Rescale();
 }
 
@@ -184,29 +185,56 @@ void TChart::SetScale(ChartAxis axis, const AxisScale& scale) {
 }
 
 void TChart::Rescale() {
-    // A series redraws itself whole for every point appended to it one by one; all its new points
-    // in one replacement redraw it once.
-    for (std::size_t s = 0; s < Series.size(); ++s) {
-        if (pending_[s].isEmpty()) continue;
-        QList<QPointF> points = Series[s]->points();
-        points += pending_[s];
-        pending_[s].clear();
-        Series[s]->replace(points);
-    }
     if (bottom_.Automatic) {
-        const auto range = PointRange(Series, true);
-        bottom_ = range ? AxisScale{true, range->first, range->second} : AxisScale{};
+        std::size_t points = 0;
+        for (const std::vector<double>& values : values_) points = std::max(points, values.size());
+        bottom_ = points > 0 ? AxisScale{true, 0.0, static_cast<double>(points - 1)} : AxisScale{};
     }
     if (left_.Automatic) {
-        const auto range = PointRange(Series, false);
+        std::optional<std::pair<double, double>> range;
+        for (const auto& extremes : ranges_) {
+            if (!extremes) continue;
+            Widen(range, extremes->first);
+            Widen(range, extremes->second);
+        }
         left_ = range ? AxisScale{true, range->first, range->second} : AxisScale{};
     }
-    ShowScale(BottomAxis, bottom_, kBottomLeastStep, 2 * kMaxTicks);
-    leftLabels_ = LeftLabelRoom(View->chart(), LeftAxis->labelsFont());
-    ShowScale(LeftAxis, left_, kLeftLeastStep, leftLabels_);
+    {
+        // The lines follow both axes once, not the bottom one and then again the plot's new width.
+        const QScopedValueRollback<bool> later(thinning_, true);
+        ShowScale(BottomAxis, bottom_, kBottomLeastStep, 2 * kMaxTicks);
+        leftLabels_ = LeftLabelRoom(View->chart(), LeftAxis->labelsFont());
+        ShowScale(LeftAxis, left_, kLeftLeastStep, leftLabels_);
+    }
+    ThinLines();
+}
+
+void TChart::ThinLines() {
+    // A line given new points could make the chart move its axes, which would bring us back here.
+    if (thinning_) return;
+    const double from = BottomAxis->min();
+    const double to = BottomAxis->max();
+    const double width = View->chart()->plotArea().width();
+    if (linesCurrent_ && from == linesFrom_ && to == linesTo_ && width == linesWidth_) return;
+    const QScopedValueRollback<bool> busy(thinning_, true);
+    linesCurrent_ = true;
+    linesFrom_ = from;
+    linesTo_ = to;
+    linesWidth_ = width;
+    for (std::size_t s = 0; s < Series.size(); ++s) {
+        thinned_[s].Cover(values_[s], from, to, width);
+        // A line holds no gaps: the points on either side of one are joined.
+        QList<QPointF> points;
+        for (const DrawnLine& line : thinned_[s].Lines())
+            for (const QPointF& point : line) points.append(point);
+        // A series redraws itself whole at each change: one replacement, and none when it would
+        // change nothing.
+        if (points != Series[s]->points()) Series[s]->replace(points);
+    }
 }
 
 void TChart::FitToPlot() {
+    ThinLines();
     // A chart made taller or shorter labels its left axis again, with as many labels as fit.
     const int labels = LeftLabelRoom(View->chart(), LeftAxis->labelsFont());
     if (labels != leftLabels_) {

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QColor>
-#include <QList>
-#include <QPointF>
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/controls/graph_scale.h"
+#include "app/controls/graph_thinning.h"
 
 class QCategoryAxis;
 class QChartView;
@@ -30,10 +31,12 @@ std::vector<double> AxisLabelValues(double minimum, double maximum, double least
 // made automatic again. The axes are labelled "#,##0.######", the left one in steps of at least
 // 0.0001 and with no more labels than its height shows whole, the bottom one in whole steps. The
 // chart is never lower than it must be to show every entry of its legend and two numbers on its
-// left axis.
+// left axis. A series keeps its points itself and gives its line only those the plot's pixel
+// columns show in the bottom axis's range, so that a scroll, a zoom or a repaint costs the plot's
+// width, not the number of points.
 class TChart : public QWidget {
     Q_OBJECT
-public:
+  public:
     TChart(const char* name, const QString& title, QWidget* parent);
     ~TChart() override;
 
@@ -42,6 +45,8 @@ public:
     // Appends a point at the series' next free index. The series takes it, and the axes follow, at
     // the next Rescale: a whole plot is drawn and scaled once, however many points it has.
     void AddPoint(int series, double value);
+    // The series' points, by index: the values a line is drawn through.
+    const std::vector<double>& Values(int series) const { return values_[static_cast<std::size_t>(series)]; }
     // Every series loses its points; automatic axes follow.
     void ClearSeries();
     // Automatic axes take the range of the points; then both axes show their bounds.
@@ -62,13 +67,23 @@ public:
     QCategoryAxis* LeftAxis;
     std::vector<QLineSeries*> Series;
 
-private:
+  private:
     void ShowScale(QCategoryAxis* axis, const AxisScale& scale, double leastStep, int maxLabels);
     // Follows a new layout of the chart: the left labels that fit, and the least height.
     void FitToPlot();
 
-    std::vector<QList<QPointF>> pending_;  // by series: the points the next Rescale appends
-    int leastChartHeight_ = 0;             // of the chart's own drawing, once it has been laid out
+    // Gives each line the points of its series that the bottom axis's range and the plot's width
+    // show; nothing when neither they nor the points changed since the last time.
+    void ThinLines();
+
+    // By series: every point, its thinned line, and its least and greatest value.
+    std::vector<std::vector<double>> values_;
+    std::vector<ThinnedLines> thinned_;
+    std::vector<std::optional<std::pair<double, double>>> ranges_;
+    bool linesCurrent_ = false;  // the lines show the points, range and width below
+    double linesFrom_ = 0.0, linesTo_ = 0.0, linesWidth_ = 0.0;
+    bool thinning_ = false;
+    int leastChartHeight_ = 0;  // of the chart's own drawing, once it has been laid out
     QToolBar* toolBar_ = nullptr;
     AxisScale bottom_;
     int leftLabels_ = 0;  // as many as the left axis writes whole at the chart's height

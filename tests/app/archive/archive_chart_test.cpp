@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -44,7 +45,8 @@ QStringList DrawnLeftLabels(const TChart& chart) {
         // The start value's label is empty.
         if (text == nullptr || !text->isVisible() || text->toPlainText().isEmpty()) continue;
         const QRectF box = text->sceneBoundingRect();
-        if (box.right() > plot.left() + 1 || box.bottom() < plot.top() - 1 || box.top() > plot.bottom() + 1) continue;
+        if (box.right() > plot.left() + 1 || box.bottom() < plot.top() - 1 || box.top() > plot.bottom() + 1)
+            continue;
         // A text item gives its no-break spaces back as plain ones.
         labels << text->toPlainText().replace(QLatin1Char(' '), QChar(0x00A0));
     }
@@ -297,9 +299,127 @@ TEST_F(ArchivePageTest, APlotRedrawsEachSeriesOnceWhateverTheRowsItHas) {
         QObject::connect(s, &QXYSeries::pointsRemoved, s, [&] { ++changes; });
     }
     page->MakeGraph->click();
-    for (const QLineSeries* s : series) EXPECT_EQ(s->count(), 2000) << s->name().toStdString();
+    for (TChart* chart : {page->ArchiveGraph, page->FaultGraph}) {
+        for (std::size_t s = 0; s < chart->Series.size(); ++s) {
+            EXPECT_EQ(chart->Values(static_cast<int>(s)).size(), 2000u)
+                << chart->Series[s]->name().toStdString();
+            EXPECT_GT(chart->Series[s]->count(), 0) << chart->Series[s]->name().toStdString();
+        }
+    }
     // Each series is emptied, then takes its points.
     EXPECT_LE(changes, 2 * static_cast<int>(series.size()));
+}
+
+// A long archive gives each line only what the plot's pixel columns can show, however it is
+// scrolled, zoomed or resized: a line of every row makes each step of the tool bar recompute the
+// whole archive and freezes the window. Thinned, a line still shows the highest and the lowest
+// row of every column, and every row once the plot is zoomed onto a few.
+TEST_F(ArchivePageTest, ALongArchiveIsDrawnPerPixelColumnKeepingEveryExtremeAndEveryRowWhenZoomedIn) {
+    constexpr int kRows = 20000;
+    constexpr int kSpikeRow = 10250;
+    constexpr float kSpike = 7.0f;
+    constexpr int kDipRow = 4321;
+    constexpr float kDip = -3.0f;
+    window->SelectPage(4);
+    QApplication::processEvents();
+    std::vector<sim::ArchiveRecordBytes> records(kRows);
+    for (int row = 0; row < kRows; ++row) {
+        const TArchiveRecord record = RecordOf(row == kSpikeRow ? kSpike : row == kDipRow ? kDip : 1.0f);
+        std::memcpy(records[static_cast<std::size_t>(row)].data(), &record, sizeof record);
+    }
+    const std::string file = folder.file("long.zkv");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << archive_testing::ArchiveFileOf(records);
+    }
+    ASSERT_EQ(page->ImportArchiveFile(QString::fromStdString(file)), kRows);
+    const auto press = [this](const char* archiveButton, const char* faultButton, int times) {
+        return [=, this] {
+            for (int i = 0; i < times; ++i) {
+                page->ArchiveGraphToolBar->findChild<QToolButton*>(archiveButton)->click();
+                page->ToolBar1->findChild<QToolButton*>(faultButton)->click();
+            }
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        bool everyRow;  // the plot spans so few rows that each has a pixel column of its own
+    } steps[] = {
+        {"plotted", [this] { page->MakeGraph->click(); }, false},
+        {"zoomed in on both axes", press("ToolButton2", "ToolButton10", 1), false},
+        {"scrolled right", press("ARRight", "ToolButton6", 1), false},
+        {"automatic again", press("ARNoZoom", "ToolButton12", 1), false},
+        {"a wide window", [this] { window->resize(2400, 768); }, false},
+        {"the default window", [this] { window->resize(1223, 768); }, false},
+        {"zoomed onto the spike", press("ARZoomXIn", "ToolButton14", 30), false},
+        {"zoomed onto a few rows", press("ARZoomXIn", "ToolButton14", 30), true},
+        {"scrolled over a few rows", press("ARLeft", "ToolButton5", 3), true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        QApplication::processEvents();
+        for (TChart* chart : {page->ArchiveGraph, page->FaultGraph}) {
+            SCOPED_TRACE(chart->objectName().toStdString());
+            const double width = chart->View->chart()->plotArea().width();
+            const double from = chart->BottomAxis->min();
+            const double to = chart->BottomAxis->max();
+            ASSERT_GT(width, 100.0);
+            for (std::size_t s = 0; s < chart->Series.size(); ++s) {
+                SCOPED_TRACE(chart->Series[s]->name().toStdString());
+                ASSERT_EQ(chart->Values(static_cast<int>(s)).size(), static_cast<std::size_t>(kRows));
+                const QList<QPointF> points = chart->Series[s]->points();
+                // No more than four points a pixel column, and a column at most four pixels wide:
+                // lines thinned for the plot as it is now, not as it was.
+                EXPECT_LE(points.size(), 4.0 * width);
+                double widestColumn = 0.0;
+                for (qsizetype i = 1; i < points.size(); ++i)
+                    widestColumn = std::max(widestColumn, points[i].x() - points[i - 1].x());
+                EXPECT_LE(widestColumn, std::max(1.0, 4.0 * (to - from) / width));
+                ASSERT_FALSE(points.isEmpty());
+                EXPECT_TRUE(std::is_sorted(points.begin(), points.end(),
+                                           [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); }));
+                // The line runs on to both edges of the plot.
+                EXPECT_LE(points.front().x(), std::max(from, 0.0));
+                EXPECT_GE(points.back().x(), std::min(to, kRows - 1.0));
+                std::vector<int> rowsShown;
+                for (const QPointF& point : points) {
+                    const double expected = point.x() == kSpikeRow ? kSpike
+                                            : point.x() == kDipRow ? kDip
+                                                                   : 1.0;
+                    EXPECT_EQ(point.y(), expected) << "at " << point.x();
+                    if (point.x() >= from && point.x() <= to)
+                        rowsShown.push_back(static_cast<int>(point.x()));
+                }
+                for (const auto& [row, value] : {std::pair{kSpikeRow, kSpike}, std::pair{kDipRow, kDip}}) {
+                    if (row < from || row > to) continue;
+                    EXPECT_TRUE(std::any_of(points.begin(), points.end(),
+                                            [&](const QPointF& p) { return p.x() == row && p.y() == value; }))
+                        << "row " << row << " is not drawn";
+                }
+                if (step.everyRow) {
+                    std::vector<int> rowsInRange;
+                    for (int row = static_cast<int>(std::ceil(from)); row <= to; ++row)
+                        rowsInRange.push_back(row);
+                    ASSERT_LT(rowsInRange.size(), 100u);
+                    EXPECT_EQ(rowsShown, rowsInRange);
+                }
+            }
+            if (std::string(step.name) == "zoomed onto the spike") {
+                ASSERT_GT(kSpikeRow, from);
+                ASSERT_LT(kSpikeRow, to);
+                ASSERT_GT(to - from, 300.0);
+            }
+        }
+    }
+    // Scaled automatically, the value axis spans the whole archive, not only its drawn points.
+    page->ArchiveGraphToolBar->findChild<QToolButton*>("ARNoZoom")->click();
+    page->ToolBar1->findChild<QToolButton*>("ToolButton12")->click();
+    for (TChart* chart : {page->ArchiveGraph, page->FaultGraph}) {
+        EXPECT_EQ(chart->Scale(ChartAxis::Left).Minimum, kDip);
+        EXPECT_EQ(chart->Scale(ChartAxis::Left).Maximum, kSpike);
+    }
 }
 
 TEST_F(ArchivePageTest, EveryChartToolBarButtonShowsWholeAtTheWindowsDefaultSize) {
