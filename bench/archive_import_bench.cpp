@@ -7,8 +7,6 @@
 // and the memory of the export (the workbook is removed again). With --plot it then plots the table
 // on the page's charts and steps the pressure chart's zoom in and out with its tool bar, and prints
 // the time of the plot and of each step, each with the painting after it.
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QChartView>
 #include <QPushButton>
@@ -47,11 +45,7 @@ int Usage() {
     return 2;
 }
 
-long PeakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
+std::size_t PeakMegabytes() { return platform::PeakResidentBytes() >> 20; }
 
 std::size_t ResidentMegabytes() { return platform::ResidentBytes() >> 20; }
 
@@ -63,7 +57,7 @@ int Export(TFrameArchiv& page) {
     const Clock::time_point start = Clock::now();
     page.ExcelArchiveClick();
     const double exportS = SecondsSince(start);
-    const long peak = PeakMegabytes();
+    const std::size_t peak = PeakMegabytes();
     // The library names the workbook after the program's folder and puts it beside that folder.
     const fs::path exeFolder(ExeDir());
     const std::string prefix = exeFolder.filename().string() + " Архив ЗКВ от ";
@@ -77,7 +71,7 @@ int Export(TFrameArchiv& page) {
         std::fprintf(stderr, "archive_import_bench: the export made no workbook\n");
         return 1;
     }
-    std::printf("export %.3f s; memory %zu MB before it, peak of the process %ld MB, %zu MB after it\n",
+    std::printf("export %.3f s; memory %zu MB before it, peak of the process %zu MB, %zu MB after it\n",
                 exportS, before, peak, ResidentMegabytes());
     return 0;
 }
@@ -152,7 +146,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("archive import: %d records, %zu bytes\n", records, bytes.size());
-    std::printf("import %.3f s, painting after it %.3f s, peak memory %ld MB\n", importS, paintS,
+    std::printf("import %.3f s, painting after it %.3f s, peak memory %zu MB\n", importS, paintS,
                 PeakMegabytes());
     if (plot) Plot(page);
     return exportTable ? Export(page) : 0;
