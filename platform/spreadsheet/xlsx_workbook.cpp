@@ -2,6 +2,7 @@
 
 #include "platform/spreadsheet/xlsx_formula.h"
 #include "platform/spreadsheet/xlsx_names.h"
+#include "platform/system/document_lock.h"
 #include "platform/text/wide_text.h"
 #include "platform/xlsx/xlsx_parts.h"
 #include "platform/xlsx/xlsx_xml.h"
@@ -429,6 +430,8 @@ Workbook::Parts Workbook::MadeParts() {
 }
 
 Status Workbook::WriteTo(const std::string& path) {
+    // What the other program saved there would be lost, and its next save would undo this one.
+    if (HeldOpenByAnotherProgram(path)) return Status::Refused(path + " is open in another program");
     if (Status saved = package_.Save(path, MadeParts()); !saved) return saved;
     writtenAt_ = changes_;
     return Status::Ok();

@@ -30,6 +30,7 @@
 #include "tests/sheet/report_fixture.h"
 #include "tests/sheet/workbook_dump.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/office_lock.h"
 #include "tests/support/other_process.h"
 #include "tests/support/workbook_reader.h"
 
@@ -445,6 +446,50 @@ TEST_F(WorkbookSave, AWorkbookThatCannotBeWrittenWholeFailsAndLeavesWhatWasThere
     EXPECT_EQ(Names(ReportsFolder()), std::vector<std::string>{"Протокол поверки ДД 2024.03.05 09.07.03.xlsx"});
     EXPECT_NE(Bytes(ArchivePath()), "the day's earlier export");
     EXPECT_EQ(Names(folder.path()), (std::vector<std::string>{"desk", "desk Архив ЗКВ от 05_03_2024.xlsx"}));
+}
+
+// A spreadsheet program on this host has the day's archive and a protocol of the same name open
+// (its lock file beside each, its process holding the file): the user's saved edits are not
+// written over, the archive says so, and both fail with their codes. Once that program is gone
+// (its lock left behind, as after a crash) or when the lock is another machine's, they are made.
+TEST_F(WorkbookSave, AWorkbookOpenInASpreadsheetProgramIsNotWrittenOverWhileThatProgramRuns) {
+    const std::string protocol = ReportsFolder() + "/Протокол поверки ДД 2024.03.05 09.07.03.xlsx";
+    std::ofstream(ArchivePath(), std::ios::binary) << "the user's edits of the day's export";
+    std::ofstream(protocol, std::ios::binary) << "the user's edits of the protocol";
+    testing_support::WriteOfficeLock(ArchivePath(), testing_support::ThisHost(), testing_support::ThisUser());
+    testing_support::WriteOfficeLock(protocol, testing_support::ThisHost(), testing_support::ThisUser());
+    const std::vector<std::string> archiveFolder = Names(folder.path());
+    const std::vector<std::string> reportsFolder = Names(ReportsFolder());
+    {
+        testing_support::OtherProcess archiveHolder(ArchivePath());
+        testing_support::OtherProcess protocolHolder(protocol);
+        ASSERT_TRUE(archiveHolder.ok() && protocolHolder.ok());
+        EXPECT_EQ(ExportArchive(3), -3);
+        EXPECT_EQ(boxes, (std::vector<testing_support::ShownBox>{
+                             {"Невозможно создать файл\n " + ArchivePath(), "Ошибка формирования протокола",
+                              MB_OK | MB_ICONERROR}}));
+        EXPECT_EQ(FormProtocol(), -104);
+        EXPECT_EQ(boxes.size(), 1u) << "a protocol shows nothing of its own";
+        EXPECT_EQ(Bytes(ArchivePath()), "the user's edits of the day's export");
+        EXPECT_EQ(Bytes(protocol), "the user's edits of the protocol");
+        EXPECT_EQ(Names(folder.path()), archiveFolder);
+        EXPECT_EQ(Names(ReportsFolder()), reportsFolder);
+        EXPECT_TRUE(opened.empty());
+
+        // The same locks naming another machine do not block.
+        testing_support::WriteOfficeLock(ArchivePath(), "bench-2." + testing_support::ThisHost(),
+                                         testing_support::ThisUser());
+        ASSERT_EQ(ExportArchive(3), 0);
+        EXPECT_NE(Bytes(ArchivePath()), "the user's edits of the day's export");
+        testing_support::WriteOfficeLock(ArchivePath(), testing_support::ThisHost(),
+                                         testing_support::ThisUser());
+    }
+    // The holders have ended; their locks stay behind.
+    ASSERT_EQ(ExportArchive(3), 0);
+    ASSERT_EQ(FormProtocol(), 0);
+    EXPECT_NE(Bytes(protocol), "the user's edits of the protocol");
+    EXPECT_EQ(opened, (std::vector<std::string>{ArchivePath(), ArchivePath(), protocol}));
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 // A broken template and a zip bomb fail at the worksheet (-7, -107) without touching the day's
