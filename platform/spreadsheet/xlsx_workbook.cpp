@@ -78,6 +78,11 @@ Status Workbook::Load() {
         const std::string id = RelationshipIdOf(node);
         for (const Relationship& relationship : relationships) {
             if (relationship.id != id || !TypeIs(relationship.type, "worksheet")) continue;
+            // Two sheets over one part would each be written to it, and one's cells lost.
+            for (const auto& earlier : sheets_) {
+                if (earlier->sheet && earlier->part == relationship.part)
+                    return Status::Refused("two sheets name the worksheet part " + relationship.part);
+            }
             entry->part = relationship.part;
             entry->doc = std::make_unique<pugi::xml_document>();
             if (Status status = ParsePart(package_, entry->part, *entry->doc); !status) return status;

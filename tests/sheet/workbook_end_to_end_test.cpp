@@ -313,15 +313,23 @@ TEST_F(WorkbookEndToEnd, ArchiveOfThousandsOfRowsEndsWithTheTablesLastRowInItsPl
 }
 
 // The workstation runs on for hours after an export: what the workbook took is given back to the
-// system when the export ends, not kept by the allocator for later.
+// system when the export ends, not kept by the allocator for later. Measured by the process's
+// resident memory before and after the export, which the export's own trim cannot fake; a small
+// export first sets up what stays for the process's life.
 TEST_F(WorkbookEndToEnd, AnArchiveExportGivesItsMemoryBackWhenItEnds) {
+    ArchiveTable warmUp(10);
+    ListViewHandle warmUpHandle(warmUp);
+    ASSERT_EQ(Archive2excell(warmUpHandle.Handle()), 0);
     ArchiveTable table(10000);
     ListViewHandle handle(table);
+    const std::size_t before = ResidentBytes();
     ASSERT_EQ(Archive2excell(handle.Handle()), 0);
-    const std::size_t resident = ResidentBytes();
-    ReturnFreeMemory();
-    const std::size_t kept = resident - std::min(resident, ResidentBytes());
-    EXPECT_LT(kept, std::size_t{4} << 20) << kept / 1024 << " KB were still held";
+    const std::size_t after = ResidentBytes();
+    ASSERT_GT(before, 0u);
+    EXPECT_GT(PeakResidentBytes(), before + (std::size_t{16} << 20))
+        << "the export took little: nothing to see";
+    EXPECT_LT(after - std::min(after, before), std::size_t{4} << 20)
+        << "before " << before / 1024 << " KB, after " << after / 1024 << " KB";
 }
 
 // ---- templates missing or broken -------------------------------------------------------------
