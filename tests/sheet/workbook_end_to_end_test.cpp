@@ -24,6 +24,7 @@
 #include "platform/automation/list_view_handle.h"
 #include "platform/spreadsheet/spreadsheet_app.h"
 #include "platform/system/memory.h"
+#include "platform/xlsx/xlsx_package.h"
 #include "platform/text/wide_text.h"
 #include "sheet/cell_maps.h"
 #include "sheet/zkvsheet.h"
@@ -372,6 +373,29 @@ INSTANTIATE_TEST_SUITE_P(Templates, BadTemplate,
                          [](const testing::TestParamInfo<TemplateCase>& c) {
                              return std::string(c.param.name);
                          });
+
+// A protocol template whose first two sheets name one worksheet part would be made with one
+// channel's cells missing: it is refused as a template the application cannot open.
+TEST_F(WorkbookEndToEnd, AProtocolTemplateWhoseTwoSheetsNameOnePartMakesNoProtocol) {
+    const std::string templatePath = TemplatePath("Протокол поверки ДД");
+    xlsx::Package package;
+    ASSERT_TRUE(xlsx::Package::Load(templatePath, package).ok());
+    std::string workbook = *package.Find("xl/workbook.xml");
+    const std::size_t second = workbook.find("r:id=\"rId2\"");
+    ASSERT_NE(second, std::string::npos);
+    workbook.replace(second, 11, "r:id=\"rId1\"");
+    package.Put("xl/workbook.xml", workbook);
+    ASSERT_TRUE(package.Save(templatePath).ok());
+    EXPECT_EQ(FormReport(Record(0, {3, 3, 3, 3}).get()), -107);
+    EXPECT_EQ(OnlyReport(), "");
+    EXPECT_TRUE(opened.empty());
+    const auto said = std::find_if(debug.lines.begin(), debug.lines.end(), [](const std::string& line) {
+        return line.rfind("Workbooks.Open: ", 0) == 0 &&
+               line.find(": two sheets name the worksheet part xl/worksheets/sheet1.xml") !=
+                   std::string::npos;
+    });
+    EXPECT_NE(said, debug.lines.end()) << "the debug output tells why";
+}
 
 // ---- saves that cannot be made, broken templates, exports that died ---------------------------
 
