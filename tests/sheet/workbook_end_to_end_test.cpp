@@ -318,6 +318,9 @@ TEST_F(WorkbookEndToEnd, ArchiveOfThousandsOfRowsEndsWithTheTablesLastRowInItsPl
 // resident memory before and after the export, which the export's own trim cannot fake; a small
 // export first sets up what stays for the process's life.
 TEST_F(WorkbookEndToEnd, AnArchiveExportGivesItsMemoryBackWhenItEnds) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory for itself: measured in the other builds";
+#endif
     ArchiveTable warmUp(10);
     ListViewHandle warmUpHandle(warmUp);
     ASSERT_EQ(Archive2excell(warmUpHandle.Handle()), 0);

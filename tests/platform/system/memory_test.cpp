@@ -13,6 +13,9 @@ namespace {
 // them back; what it frees is measured by the process's resident memory, which the trim cannot
 // fake.
 TEST(ReturnFreeMemory, GivesTheHeapsFreedPagesBackToTheSystem) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory for itself: measured in the other builds";
+#endif
     constexpr std::size_t kBlock = 1000;
     constexpr std::size_t kBlocks = 96 * 1024;  // about 96 MB
     std::vector<std::unique_ptr<char[]>> blocks(kBlocks);
