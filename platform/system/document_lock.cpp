@@ -152,7 +152,8 @@ bool HeldOpenByAnotherProgram(const std::string& document) {
     if (lockFile.outcome == FileRead::Outcome::Missing) return false;
     const std::optional<DocumentLock> lock =
         lockFile.ok() ? ParseDocumentLock(lockFile.bytes) : std::optional<DocumentLock>();
-    if (lock && !IsThisHost(lock->host)) return false;
+    // A lock without a host cannot be another host's.
+    if (lock && !lock->host.empty() && !IsThisHost(lock->host)) return false;
     return AnotherProcessHolds(document, lock ? UserId(lock->systemUser) : std::nullopt);
 }
 

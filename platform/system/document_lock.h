@@ -38,7 +38,8 @@ std::string DocumentLockPath(const std::string& document);
 bool IsThisHost(std::string_view host);
 
 // A live lock stands beside the document: it is open for editing in another program on this host.
-// A lock file that cannot be read as one is judged as a lock of this host of any user.
+// A lock file that cannot be read as one is judged as a lock of this host of any user, and one that
+// names no host as a lock of this host.
 bool HeldOpenByAnotherProgram(const std::string& document);
 
 }  // namespace platform

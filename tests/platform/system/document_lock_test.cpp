@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -74,7 +76,7 @@ TEST(DocumentLockEntry, NamesThisHostByItsFirstLabelInAnyCase) {
 
 // Real lock files beside a real document, and a real second process that holds it open (or held
 // it, and has ended): only a lock of this host whose program still holds the document blocks.
-enum class Lock { None, ThisHost, ThisHostLongName, Localhost, OtherHost, OtherUser, Garbage };
+enum class Lock { None, ThisHost, ThisHostLongName, Localhost, NoHost, OtherHost, OtherUser, Garbage };
 
 struct HeldCase {
     const char* name;
@@ -84,6 +86,18 @@ struct HeldCase {
 };
 
 void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.name; }
+
+int ProcessesOf(uid_t user) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        struct stat info;
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") == std::string::npos &&
+            ::stat(entry.path().c_str(), &info) == 0 && info.st_uid == user)
+            ++count;
+    }
+    return count;
+}
 
 class DocumentHeld : public testing::TestWithParam<HeldCase> {
   protected:
@@ -106,12 +120,17 @@ TEST_P(DocumentHeld, OnlyWhileTheLocksOwnProgramOnThisHostHoldsTheDocument) {
         case Lock::Localhost:
             WriteOfficeLock(document, "localhost", ThisUser());
             break;
+        case Lock::NoHost:
+            WriteOfficeLock(document, "", ThisUser());
+            break;
         case Lock::OtherHost:
             WriteOfficeLock(document, ThisHost() + "-bench2", ThisUser());
             break;
         case Lock::OtherUser:  // "nobody" holds nothing here: the holder runs as this test's user
             ASSERT_NE(ThisUser(), "nobody");
             ASSERT_NE(::getpwnam("nobody"), nullptr);
+            if (::geteuid() != 0 && ProcessesOf(::getpwnam("nobody")->pw_uid) > 0)
+                GTEST_SKIP() << "processes of nobody run that this user cannot look into";
             WriteOfficeLock(document, ThisHost(), "nobody");
             break;
         case Lock::Garbage:
@@ -132,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HeldCase{"ThisHostHolderEnded", Lock::ThisHost, false, false},
                     HeldCase{"ThisHostsLongNameHolderRuns", Lock::ThisHostLongName, true, true},
                     HeldCase{"LocalhostHolderRuns", Lock::Localhost, true, true},
+                    HeldCase{"NoHostHolderRuns", Lock::NoHost, true, true},
                     HeldCase{"OtherHostHolderRuns", Lock::OtherHost, true, false},
                     HeldCase{"OtherUserHolderRuns", Lock::OtherUser, true, false},
                     HeldCase{"UnreadableLockHolderRuns", Lock::Garbage, true, true},
