@@ -60,25 +60,21 @@ bool IsNumber(const char* text) {
     return true;
 }
 
-// One of the process's descriptors is the document: the same file, or the one a save replaced
-// under its name, which the process still edits.
-bool HoldsDocument(const std::string& process, const struct stat* document, const std::string& path) {
+// One of the process's descriptors is the document, or the file a save replaced under its name,
+// which the process still edits. Only the descriptors' names are read: looking at the files
+// themselves could hang on a file system that no longer answers.
+bool HoldsDocument(const std::string& process, const std::string& path) {
     const std::string fds = process + "/fd";
     const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(fds.c_str()), ::closedir);
     if (!folder) return false;
+    const std::string replaced = path + " (deleted)";
     while (const dirent* entry = ::readdir(folder.get())) {
         if (!IsNumber(entry->d_name)) continue;
-        const std::string link = fds + "/" + entry->d_name;
-        struct stat info;
-        if (document != nullptr && ::stat(link.c_str(), &info) == 0 && info.st_dev == document->st_dev &&
-            info.st_ino == document->st_ino) {
-            return true;
-        }
         char target[PATH_MAX];
-        const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+        const ssize_t length = ::readlink((fds + "/" + entry->d_name).c_str(), target, sizeof target);
         if (length <= 0) continue;
         const std::string_view named(target, static_cast<std::size_t>(length));
-        if (named == path || named == path + " (deleted)") return true;
+        if (named == path || named == replaced) return true;
     }
     return false;
 }
@@ -87,8 +83,6 @@ bool HoldsDocument(const std::string& process, const struct stat* document, cons
 // of that user whose descriptors cannot be looked at may: it counts as holding it.
 bool AnotherProcessHolds(const std::string& document, std::optional<uid_t> user) {
     const std::string path = CanonicalPath(document);
-    struct stat documentInfo;
-    const bool exists = ::stat(path.c_str(), &documentInfo) == 0;
     const std::string self = std::to_string(::getpid());
     const std::unique_ptr<DIR, int (*)(DIR*)> processes(::opendir("/proc"), ::closedir);
     if (!processes) return true;  // nothing can be looked at: the lock stands
@@ -102,7 +96,7 @@ bool AnotherProcessHolds(const std::string& document, std::optional<uid_t> user)
             if (errno == EACCES) return true;
             continue;
         }
-        if (HoldsDocument(process, exists ? &documentInfo : nullptr, path)) return true;
+        if (HoldsDocument(process, path)) return true;
     }
     return false;
 }
