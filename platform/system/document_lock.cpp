@@ -31,19 +31,16 @@ std::string FirstLabelFolded(std::string_view host) {
 // The document as a process's descriptor link names it: its folder resolved, the name as it is.
 std::string CanonicalPath(const std::string& document) {
     const std::string target = SaveTarget(document);
-    const std::size_t slash = target.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string name = target.substr(target.rfind('/') + 1);
     char resolved[PATH_MAX];
-    if (::realpath(folder.c_str(), resolved) == nullptr) return target;
-    const std::string base(resolved);
-    return (base == "/" ? "" : base) + "/" + name;
+    if (::realpath(FolderOf(target).c_str(), resolved) == nullptr) return target;
+    const std::string folder(resolved);
+    return (folder == "/" ? "" : folder) + "/" + name;
 }
 
 std::optional<uid_t> UserId(const std::string& name) {
     if (name.empty()) return std::nullopt;
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
     passwd entry{};
     passwd* found = nullptr;
