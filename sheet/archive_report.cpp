@@ -110,6 +110,7 @@ int CopyTemplate(const std::string& destination, const std::string& source, std:
         case WorkingCopy::Outcome::SourceEmpty:
             return -1;
         case WorkingCopy::Outcome::NotCreatable:
+        case WorkingCopy::Outcome::OutputHeldOpen:
             break;
     }
     ShowCopyError("Невозможно создать файл\n ", destination);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/system/clock.h"
+#include "platform/system/document_lock.h"
 #include "platform/system/file_io.h"
 
 namespace sheet {
@@ -13,7 +14,8 @@ constexpr std::size_t kLargestTemplate = 64u << 20;
 
 }  // namespace
 
-WorkingCopy::WorkingCopy(const std::string& output, const std::string& source, std::string_view outputPrefix) {
+WorkingCopy::WorkingCopy(const std::string& output, const std::string& source,
+                         std::string_view outputPrefix) {
     const platform::FileRead read = platform::ReadRegularFile(source, kLargestTemplate);
     using Read = platform::FileRead::Outcome;
     if (read.outcome == Read::TooLarge || (read.ok() && read.bytes.empty())) {
@@ -22,6 +24,11 @@ WorkingCopy::WorkingCopy(const std::string& output, const std::string& source, s
     }
     if (!read.ok()) {
         outcome_ = Outcome::SourceUnreadable;
+        return;
+    }
+    if (platform::HeldOpenByAnotherProgram(output)) {
+        platform::DebugLine("template copy: " + output + " is open in another program");
+        outcome_ = Outcome::OutputHeldOpen;
         return;
     }
     platform::RemoveStaleTemporaries(platform::FolderOf(platform::SaveTarget(output)), outputPrefix);

@@ -16,9 +16,11 @@ class WorkingCopy {
         SourceUnreadable,  // missing, not a regular file, or not readable
         SourceEmpty,       // empty, or larger than any template
         NotCreatable,      // the copy cannot be written beside the output
+        OutputHeldOpen,    // another program has the output open for editing: it is not replaced
     };
 
-    // Copies the template beside the output. Temporaries that dead exports left there for outputs
+    // Copies the template beside the output, unless another program has the output open for
+    // editing (its lock file stands beside it, live). Temporaries that dead exports left there for outputs
     // whose names begin with outputPrefix are removed first.
     WorkingCopy(const std::string& output, const std::string& source, std::string_view outputPrefix);
     ~WorkingCopy();  // removes the copy

@@ -13,6 +13,7 @@
 
 #include "platform/spreadsheet/spreadsheet_dispatch.h"
 #include "platform/spreadsheet/xlsx_workbook.h"
+#include "platform/system/clock.h"
 #include "platform/xlsx/xlsx_refs.h"
 
 namespace platform {
@@ -319,7 +320,10 @@ class WorkbooksObject final : public Object {
         const auto path = args.Text(0);
         if (!path) return DISP_E_TYPEMISMATCH;
         auto book = std::make_shared<Book>();
-        if (!xlsx::Workbook::Open(*path, book->workbook)) return DISP_E_EXCEPTION;
+        if (const xlsx::Status opened = xlsx::Workbook::Open(*path, book->workbook); !opened) {
+            DebugLine("Workbooks.Open: " + opened.why());  // the caller sees only the failure
+            return DISP_E_EXCEPTION;
+        }
         app_->books.push_back(book);
         app_->active = book;
         return Give(result, new WorkbookObject(app_, book));

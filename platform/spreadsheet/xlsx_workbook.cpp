@@ -2,6 +2,7 @@
 
 #include "platform/spreadsheet/xlsx_formula.h"
 #include "platform/spreadsheet/xlsx_names.h"
+#include "platform/system/document_lock.h"
 #include "platform/text/wide_text.h"
 #include "platform/xlsx/xlsx_parts.h"
 #include "platform/xlsx/xlsx_xml.h"
@@ -77,6 +78,11 @@ Status Workbook::Load() {
         const std::string id = RelationshipIdOf(node);
         for (const Relationship& relationship : relationships) {
             if (relationship.id != id || !TypeIs(relationship.type, "worksheet")) continue;
+            // Two sheets over one part would each be written to it, and one's cells lost.
+            for (const auto& earlier : sheets_) {
+                if (earlier->sheet && earlier->part == relationship.part)
+                    return Status::Refused("two sheets name the worksheet part " + relationship.part);
+            }
             entry->part = relationship.part;
             entry->doc = std::make_unique<pugi::xml_document>();
             if (Status status = ParsePart(package_, entry->part, *entry->doc); !status) return status;
@@ -429,6 +435,8 @@ Workbook::Parts Workbook::MadeParts() {
 }
 
 Status Workbook::WriteTo(const std::string& path) {
+    // What the other program saved there would be lost, and its next save would undo this one.
+    if (HeldOpenByAnotherProgram(path)) return Status::Refused(path + " is open in another program");
     if (Status saved = package_.Save(path, MadeParts()); !saved) return saved;
     writtenAt_ = changes_;
     return Status::Ok();

@@ -26,7 +26,8 @@ class Workbook {
     ~Workbook();
 
     const std::string& Path() const { return path_; }
-    // Writes the workbook to its path; nothing is changed on disk when that fails.
+    // Writes the workbook to its path; nothing is changed on disk when that fails. A file another
+    // program has open for editing (a live lock file beside it) is not written over.
     Status Save();
     // Writes it to another path, which becomes its own once the write succeeded.
     Status SaveAs(const std::string& path);

@@ -24,12 +24,14 @@
 #include "platform/automation/list_view_handle.h"
 #include "platform/spreadsheet/spreadsheet_app.h"
 #include "platform/system/memory.h"
+#include "platform/xlsx/xlsx_package.h"
 #include "platform/text/wide_text.h"
 #include "sheet/cell_maps.h"
 #include "sheet/zkvsheet.h"
 #include "tests/sheet/report_fixture.h"
 #include "tests/sheet/workbook_dump.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/office_lock.h"
 #include "tests/support/other_process.h"
 #include "tests/support/workbook_reader.h"
 
@@ -312,15 +314,26 @@ TEST_F(WorkbookEndToEnd, ArchiveOfThousandsOfRowsEndsWithTheTablesLastRowInItsPl
 }
 
 // The workstation runs on for hours after an export: what the workbook took is given back to the
-// system when the export ends, not kept by the allocator for later.
+// system when the export ends, not kept by the allocator for later. Measured by the process's
+// resident memory before and after the export, which the export's own trim cannot fake; a small
+// export first sets up what stays for the process's life.
 TEST_F(WorkbookEndToEnd, AnArchiveExportGivesItsMemoryBackWhenItEnds) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory for itself: measured in the other builds";
+#endif
+    ArchiveTable warmUp(10);
+    ListViewHandle warmUpHandle(warmUp);
+    ASSERT_EQ(Archive2excell(warmUpHandle.Handle()), 0);
     ArchiveTable table(10000);
     ListViewHandle handle(table);
+    const std::size_t before = ResidentBytes();
     ASSERT_EQ(Archive2excell(handle.Handle()), 0);
-    const std::size_t resident = ResidentBytes();
-    ReturnFreeMemory();
-    const std::size_t kept = resident - std::min(resident, ResidentBytes());
-    EXPECT_LT(kept, std::size_t{4} << 20) << kept / 1024 << " KB were still held";
+    const std::size_t after = ResidentBytes();
+    ASSERT_GT(before, 0u);
+    EXPECT_GT(PeakResidentBytes(), before + (std::size_t{16} << 20))
+        << "the export took little: nothing to see";
+    EXPECT_LT(after - std::min(after, before), std::size_t{4} << 20)
+        << "before " << before / 1024 << " KB, after " << after / 1024 << " KB";
 }
 
 // ---- templates missing or broken -------------------------------------------------------------
@@ -363,6 +376,29 @@ INSTANTIATE_TEST_SUITE_P(Templates, BadTemplate,
                          [](const testing::TestParamInfo<TemplateCase>& c) {
                              return std::string(c.param.name);
                          });
+
+// A protocol template whose first two sheets name one worksheet part would be made with one
+// channel's cells missing: it is refused as a template the application cannot open.
+TEST_F(WorkbookEndToEnd, AProtocolTemplateWhoseTwoSheetsNameOnePartMakesNoProtocol) {
+    const std::string templatePath = TemplatePath("Протокол поверки ДД");
+    xlsx::Package package;
+    ASSERT_TRUE(xlsx::Package::Load(templatePath, package).ok());
+    std::string workbook = *package.Find("xl/workbook.xml");
+    const std::size_t second = workbook.find("r:id=\"rId2\"");
+    ASSERT_NE(second, std::string::npos);
+    workbook.replace(second, 11, "r:id=\"rId1\"");
+    package.Put("xl/workbook.xml", workbook);
+    ASSERT_TRUE(package.Save(templatePath).ok());
+    EXPECT_EQ(FormReport(Record(0, {3, 3, 3, 3}).get()), -107);
+    EXPECT_EQ(OnlyReport(), "");
+    EXPECT_TRUE(opened.empty());
+    const auto said = std::find_if(debug.lines.begin(), debug.lines.end(), [](const std::string& line) {
+        return line.rfind("Workbooks.Open: ", 0) == 0 &&
+               line.find(": two sheets name the worksheet part xl/worksheets/sheet1.xml") !=
+                   std::string::npos;
+    });
+    EXPECT_NE(said, debug.lines.end()) << "the debug output tells why";
+}
 
 // ---- saves that cannot be made, broken templates, exports that died ---------------------------
 
@@ -445,6 +481,50 @@ TEST_F(WorkbookSave, AWorkbookThatCannotBeWrittenWholeFailsAndLeavesWhatWasThere
     EXPECT_EQ(Names(ReportsFolder()), std::vector<std::string>{"Протокол поверки ДД 2024.03.05 09.07.03.xlsx"});
     EXPECT_NE(Bytes(ArchivePath()), "the day's earlier export");
     EXPECT_EQ(Names(folder.path()), (std::vector<std::string>{"desk", "desk Архив ЗКВ от 05_03_2024.xlsx"}));
+}
+
+// A spreadsheet program on this host has the day's archive and a protocol of the same name open
+// (its lock file beside each, its process holding the file): the user's saved edits are not
+// written over, the archive says so, and both fail with their codes. Once that program is gone
+// (its lock left behind, as after a crash) or when the lock is another machine's, they are made.
+TEST_F(WorkbookSave, AWorkbookOpenInASpreadsheetProgramIsNotWrittenOverWhileThatProgramRuns) {
+    const std::string protocol = ReportsFolder() + "/Протокол поверки ДД 2024.03.05 09.07.03.xlsx";
+    std::ofstream(ArchivePath(), std::ios::binary) << "the user's edits of the day's export";
+    std::ofstream(protocol, std::ios::binary) << "the user's edits of the protocol";
+    testing_support::WriteOfficeLock(ArchivePath(), testing_support::ThisHost(), testing_support::ThisUser());
+    testing_support::WriteOfficeLock(protocol, testing_support::ThisHost(), testing_support::ThisUser());
+    const std::vector<std::string> archiveFolder = Names(folder.path());
+    const std::vector<std::string> reportsFolder = Names(ReportsFolder());
+    {
+        testing_support::OtherProcess archiveHolder(ArchivePath());
+        testing_support::OtherProcess protocolHolder(protocol);
+        ASSERT_TRUE(archiveHolder.ok() && protocolHolder.ok());
+        EXPECT_EQ(ExportArchive(3), -3);
+        EXPECT_EQ(boxes, (std::vector<testing_support::ShownBox>{
+                             {"Невозможно создать файл\n " + ArchivePath(), "Ошибка формирования протокола",
+                              MB_OK | MB_ICONERROR}}));
+        EXPECT_EQ(FormProtocol(), -104);
+        EXPECT_EQ(boxes.size(), 1u) << "a protocol shows nothing of its own";
+        EXPECT_EQ(Bytes(ArchivePath()), "the user's edits of the day's export");
+        EXPECT_EQ(Bytes(protocol), "the user's edits of the protocol");
+        EXPECT_EQ(Names(folder.path()), archiveFolder);
+        EXPECT_EQ(Names(ReportsFolder()), reportsFolder);
+        EXPECT_TRUE(opened.empty());
+
+        // The same locks naming another machine do not block.
+        testing_support::WriteOfficeLock(ArchivePath(), "bench-2." + testing_support::ThisHost(),
+                                         testing_support::ThisUser());
+        ASSERT_EQ(ExportArchive(3), 0);
+        EXPECT_NE(Bytes(ArchivePath()), "the user's edits of the day's export");
+        testing_support::WriteOfficeLock(ArchivePath(), testing_support::ThisHost(),
+                                         testing_support::ThisUser());
+    }
+    // The holders have ended; their locks stay behind.
+    ASSERT_EQ(ExportArchive(3), 0);
+    ASSERT_EQ(FormProtocol(), 0);
+    EXPECT_NE(Bytes(protocol), "the user's edits of the protocol");
+    EXPECT_EQ(opened, (std::vector<std::string>{ArchivePath(), ArchivePath(), protocol}));
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 // A broken template and a zip bomb fail at the worksheet (-7, -107) without touching the day's

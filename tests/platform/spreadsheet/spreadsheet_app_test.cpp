@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "platform/text/wide_text.h"
@@ -362,6 +363,22 @@ TEST_F(SpreadsheetApplication, MadeVisibleItWritesTheWorkbookAndHandsItToTheDesk
     if (display != nullptr) setenv("DISPLAY", saved.c_str(), 1);
     EXPECT_EQ(opened, std::vector<std::string>{path});
     EXPECT_EQ(Put(app.get(), u"Visible", Bool(false)), S_OK);
+}
+
+// A workbook saved and then given only cell writes has changed: made visible, it is written again
+// with them, not handed over as it was saved.
+TEST_F(SpreadsheetApplication, CellWritesAfterASaveAreWrittenWhenItIsMadeVisible) {
+    auto [book, sheet] = OpenFirstSheet();
+    ASSERT_EQ(Method(book.get(), u"Save"), S_OK);
+    for (const auto& [row, column, text] :
+         {std::tuple{2, 8, u"Архив ЗКВ от 05.03.2024"}, {33, 4, u"0,125"}}) {
+        Ref cell = Get(sheet.get(), u"Cells", {Int(row), Int(column)});
+        ASSERT_EQ(Put(cell.get(), u"Value", Text(text)), S_OK);
+    }
+    ASSERT_EQ(Put(app.get(), u"Visible", Bool(true)), S_OK);
+    const auto view = testing_support::ReadWithOpenpyxl(path);
+    EXPECT_EQ(view.values.at("Канал 1!H2"), "Архив ЗКВ от 05.03.2024");
+    EXPECT_EQ(view.values.at("Канал 1!D33"), "0,125");
 }
 
 // SaveAs writes the workbook whole to another path, which becomes its own: made visible then, it

@@ -189,6 +189,72 @@ void WriteSpreadsheetStyleWorkbook(const std::string& path) {
     ASSERT_TRUE(package.Save(path).ok());
 }
 
+void WriteResavedTemplate(const std::string& path) {
+    platform::xlsx::Package package;
+    const std::string type = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+    package.Put("[Content_Types].xml",
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+                "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                "<Default Extension=\"rels\" "
+                "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" +
+                    type +
+                    "sheet.main+xml\"/><Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" +
+                    type + "worksheet+xml\"/><Override PartName=\"/xl/styles.xml\" ContentType=\"" + type +
+                    "styles+xml\"/><Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" + type +
+                    "sharedStrings+xml\"/></Types>");
+    const std::string relsHead =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    const std::string typeBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    package.Put("_rels/.rels", relsHead + "<Relationship Id=\"rId1\" Type=\"" + typeBase +
+                                   "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    package.Put("xl/workbook.xml",
+                Wrap("workbook", "<sheets><sheet name=\"Протокол\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"));
+    package.Put("xl/_rels/workbook.xml.rels",
+                relsHead + "<Relationship Id=\"rId1\" Type=\"" + typeBase +
+                    "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+                    typeBase + "styles\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" Type=\"" +
+                    typeBase + "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
+    package.Put(
+        "xl/styles.xml",
+        Wrap("styleSheet",
+             "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Arial\"/></font>"
+             "<font><b/><sz val=\"11\"/><name val=\"Arial\"/></font></fonts>"
+             "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+             "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+             "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+             "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+             "borderId=\"0\"/></cellStyleXfs><cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" "
+             "fillId=\"0\" borderId=\"0\" xfId=\"0\"/><xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" "
+             "borderId=\"0\" xfId=\"0\" applyFont=\"1\"/></cellXfs>"));
+    // Rich texts and a text stored twice stand before the plain entries, as programs that re-save
+    // a workbook leave them; one entry keeps its edge blanks.
+    package.Put(
+        "xl/sharedStrings.xml",
+        Wrap("sst count=\"7\" uniqueCount=\"7\"",
+             "<si><r><rPr><b/></rPr><t xml:space=\"preserve\">Протокол </t></r><r><t>поверки</t></r></si>"
+             "<si><t>Дата</t></si>"
+             "<si><t>Дата</t></si>"
+             "<si><r><t xml:space=\"preserve\">Подпись </t></r><r><rPr><i/></rPr><t>поверителя</t></r></si>"
+             "<si><t xml:space=\"preserve\"> с пробелами </t></si>"
+             "<si><t>Номер</t></si>"
+             "<si><t>Итог</t></si>"));
+    package.Put("xl/worksheets/sheet1.xml",
+                Wrap("worksheet",
+                     "<dimension ref=\"A1:B7\"/><sheetData>"
+                     "<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c></row>"
+                     "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c></row>"
+                     "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>2</v></c></row>"
+                     "<row r=\"4\"><c r=\"A4\" t=\"s\"><v>3</v></c></row>"
+                     "<row r=\"5\"><c r=\"A5\" t=\"s\"><v>4</v></c></row>"
+                     "<row r=\"6\"><c r=\"A6\" s=\"1\" t=\"s\" ph=\"1\"><v>5</v></c>"
+                     "<c r=\"B6\" s=\"1\" ph=\"1\"/></row>"
+                     "<row r=\"7\"><c r=\"A7\" t=\"s\"><v>6</v></c></row></sheetData>"));
+    ASSERT_TRUE(package.Save(path).ok());
+}
+
 std::string PartOf(const std::string& path, const std::string& part) {
     return RunPython(
         "import sys, zipfile\n"

@@ -26,6 +26,13 @@ void WriteSpreadsheetStyleWorkbook(const std::string& path);
 std::string PrinterSettingsBytes();
 std::string CustomXmlBytes();
 
+// A template as a spreadsheet program leaves it after a re-save: one sheet "Протокол" whose shared
+// string table holds rich texts and a duplicate before its plain entries:
+//   0 "Протокол поверки" (rich, A1, bold), 1 and 2 "Дата" (A2, A3), 3 "Подпись поверителя" (rich,
+//   A4), 4 " с пробелами " (edge blanks kept, A5), 5 "Номер" (A6, bold), 6 "Итог" (A7).
+// A6 and the empty B6 carry the phonetic attribute ph="1".
+void WriteResavedTemplate(const std::string& path);
+
 // The bytes of one part of a package, read by Python's zipfile ("" when missing).
 std::string PartOf(const std::string& path, const std::string& part);
 

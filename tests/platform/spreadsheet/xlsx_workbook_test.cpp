@@ -5,8 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "tests/platform/spreadsheet/workbook_fixtures.h"
+#include "tests/support/office_lock.h"
+#include "tests/support/other_process.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/workbook_reader.h"
 
@@ -300,6 +303,30 @@ TEST_F(WorkbookFile, SavingReplacesTheFileWholeOrNotAtAll) {
     EXPECT_FALSE(workbook->Save().ok());
     EXPECT_EQ(Entries(folder.path()), alone);
     EXPECT_TRUE(std::filesystem::is_directory(protocol));
+}
+
+// A spreadsheet program took the file up while this workbook was being filled: its lock file and
+// its process stand there when the write comes, and the write leaves the file to it.
+TEST_F(WorkbookFile, AFileASpreadsheetProgramHasOpenIsNotWrittenOver) {
+    auto workbook = Open(protocol);
+    ASSERT_TRUE(workbook);
+    ASSERT_TRUE(workbook->SetCellText(0, 3, 1, "новое").ok());
+    const std::string target = folder.file("target.xlsx");
+    std::ofstream(target, std::ios::binary) << "the user's edits";
+    testing_support::WriteOfficeLock(target, testing_support::ThisHost(), testing_support::ThisUser());
+    {
+        testing_support::OtherProcess holder(target);
+        ASSERT_TRUE(holder.ok());
+        const platform::xlsx::Status saved = workbook->SaveAs(target);
+        EXPECT_FALSE(saved.ok());
+        EXPECT_NE(saved.why().find("open in another program"), std::string::npos) << saved.why();
+        EXPECT_EQ(workbook->Path(), protocol);
+        std::ifstream in(target, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's edits");
+    }
+    // The program has gone and left its lock: the file is written.
+    ASSERT_TRUE(workbook->SaveAs(target).ok());
+    EXPECT_EQ(ReadWithOpenpyxl(target).values.at("Канал 1!A3"), "новое");
 }
 
 }  // namespace
