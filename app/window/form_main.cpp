@@ -22,6 +22,7 @@
 #include "app/archive/frame_archive.h"
 #include "app/calibration/form_grad.h"
 #include "app/measurement/frame_meas.h"
+#include "app/model/archive_file.h"
 #include "app/model/current_row.h"
 #include "app/model/setup_record.h"
 #include "app/model/value_text.h"
@@ -491,6 +492,10 @@ void TFormMain::N8_Import_ArchiveClick() {
         platform::MessageDlg(U("Невозможно открыть файл!"), platform::MsgDlgType::Error, platform::mbYes);
     } else if (records == 0) {
         platform::MessageDlg(U("Неверный формат файла!"), platform::MsgDlgType::Error, platform::mbYes);
+    } else if (records == TFrameArchiv::kImportTooLarge) {
+        const QString bound = QString::number(kArchiveFileMaxBytes >> 20);
+        platform::MessageDlg(U("Файл слишком велик: больше ") + bound + U(" МБ!"),
+                             platform::MsgDlgType::Error, platform::mbYes);
     } else {
         platform::MessageDlg(U("Импортировано ") + QString::number(records) + U(" записей."),
                              platform::MsgDlgType::Information, platform::mbYes);
