@@ -462,9 +462,13 @@ void TFormMain::N4Click() {
         ShowError(U("Невозможно открыть проект!"));
         return;
     }
+    ProjectFile = *path;
+    // What the page shows is what is measured: the opened project is applied as the first show
+    // applies the settings file. Where a value is refused, its check has said so and the page
+    // keeps Apply and Undo for the user; an apply that passes disables them.
     FrameTune1->BitBtn_Apply->setEnabled(true);
     FrameTune1->BitBtn_Undo->setEnabled(true);
-    ProjectFile = *path;
+    FrameTune1->BitBtn_ApplyClick(nullptr);
     // The project may show another page: leaving or showing the measurement page pauses or
     // resumes a measurement as a change by the user does.
     if (Pages->currentIndex() != pageBefore) PagesChange(Pages->currentIndex());
