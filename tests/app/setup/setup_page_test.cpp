@@ -357,7 +357,7 @@ TEST_F(SetupPage, AnUnknownUnitIsReportedAndCountsAsKilopascal) {
     fillValidPage();
     fillRow(1, {"УЛМ-41", "M1", "S1", "0", "10", "КПА", "4 - 20 мА", "", "1"});
     EXPECT_EQ(page->TuneFromForm(record), 0);
-    EXPECT_EQ(dialogs.texts(), std::vector<QString>{U("Не найдена единица измерения !!!")});
+    EXPECT_EQ(dialogs.texts(), std::vector<QString>{U("Не найдена единица измерения !!!\nКанал 1: \"КПА\"")});
     EXPECT_EQ(ChannelFloat(record, 1, channel::UnitsFactor), 1.0f);
 }
 

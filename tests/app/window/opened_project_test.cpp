@@ -105,6 +105,24 @@ TEST_F(OpenedProject, OnTheFirstStartTheOpenedProjectIsMeasuredWithItsUnits) {
     EXPECT_EQ(messages(), std::vector<QString>{}) << "every unit is known";
 }
 
+TEST_F(OpenedProject, AStartWithoutAnyAppliedSetupSaysWhichUnitIsMissing) {
+    // The first start's apply was refused, and the user starts measuring all the same.
+    meas->BitBtn_StartClick();
+    EXPECT_EQ(messages(),
+              std::vector<QString>{U("Не найдена единица измерения !!!\nЭталон: единица не задана")});
+    meas->BitBtn_StopClick();
+
+    fillPage("100");
+    tune->SetCellText(2, 1, U("ДРК-8"));
+    for (int column = 2; column <= 9; ++column) tune->SetCellText(2, column, tune->CellText(1, column));
+    tune->SetCellText(2, 6, U("атм"));
+    tune->BitBtn_ApplyClick(nullptr);
+    dialogs.shown.clear();
+    meas->BitBtn_StartClick();
+    EXPECT_EQ(messages(), std::vector<QString>{U("Не найдена единица измерения !!!\nКанал 2: \"атм\"")});
+    meas->BitBtn_StopClick();
+}
+
 TEST_F(OpenedProject, AProjectThatDoesNotApplySaysWhyAndLeavesApplyToTheUser) {
     fillPage("200", "70");
     const std::string hot = saveProject("hot.zkv");
