@@ -26,6 +26,14 @@ constexpr PosPov MakeMap(const std::array<CellPos, kPointTexts>& points,
     return map;
 }
 
+// The header slot of the channel's units over column F.
+constexpr int kUnitsOverColumnF = 20;
+
+constexpr PosPov WithoutHeader(PosPov map, int slot) {
+    map.HeaderCells[slot].Row = kNotPlaced;
+    return map;
+}
+
 }  // namespace
 
 // Calibration: no error and tolerance columns, the uncertainty in F, no verdict.
@@ -33,10 +41,12 @@ const PosPov kCalibrationMap =
     MakeMap({At('B', 32), At('C', 32), At('D', 32), At('E', 32), Unplaced('F'), Unplaced('H'), At('F', 32)},
             {Unplaced('A'), At('B', 46), At('H', 46)});
 
-// Verification: error in F, tolerance in H, no uncertainty; the verdict in A44.
-const PosPov kVerificationMap =
+// Verification: error in F, tolerance in H, no uncertainty; the verdict in A44. Column F is in
+// percent here, so no pressure unit heads it.
+const PosPov kVerificationMap = WithoutHeader(
     MakeMap({At('B', 32), At('C', 32), At('D', 32), At('E', 32), At('F', 32), At('H', 32), Unplaced('A')},
-            {At('A', 44), At('B', 47), At('G', 47)});
+            {At('A', 44), At('B', 47), At('G', 47)}),
+    kUnitsOverColumnF);
 
 const PosPov& CellMapFor(std::int32_t mode) { return mode != 0 ? kCalibrationMap : kVerificationMap; }
 

@@ -65,8 +65,11 @@ class TFrameArchiv : public QWidget {
     // Hands the table to the report library's archive workbook.
     void ExcelArchiveClick();
 
-    // Records read from an archive file; 0 for a file of the wrong format, -1 when it cannot be opened.
+    // Records read from an archive file; 0 for a file of the wrong format, -1 when it cannot be opened,
+    // kImportTooLarge for one past the bound of archive files. The table is replaced only by a file
+    // that holds at least one record.
     int ImportArchiveFile(const QString& path);
+    static constexpr int kImportTooLarge = -2;
 
     QPushButton* ReadArchive;
     QPushButton* StopArchiveReading;

@@ -393,12 +393,14 @@ bool TFrameMeas::eventFilter(QObject* watched, QEvent* event) {
 // The unit lookups of a running sweep stay silent; an unknown unit is said once, here.
 void TFrameMeas::ReportUnknownUnits() {
     if (SetupRecord == nullptr) return;
-    bool unknown = !FindUnitFactor(SetupText(SetupRecord, setup::RefUnits)).has_value();
+    QStringList missing;
+    const QString refUnits = SetupText(SetupRecord, setup::RefUnits);
+    if (!FindUnitFactor(refUnits)) missing << MissingUnitLine(0, refUnits);
     for (int channel = 1; channel <= 4; ++channel) {
         if (ChannelInt(SetupRecord, channel, channel::Used) != 0 && !FindUnitFactor(ChannelUnits(channel)))
-            unknown = true;
+            missing << MissingUnitLine(channel, ChannelUnits(channel));
     }
-    if (unknown) platform::ShowMessage(U(kUnknownUnitText));
+    if (!missing.isEmpty()) platform::ShowMessage(UnknownUnitsText(missing));
 }
 
 void TFrameMeas::SetupUncertainty() {

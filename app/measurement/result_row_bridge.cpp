@@ -21,9 +21,9 @@ bool AddResultRows(const ResultRowHooks& hooks, const std::uint8_t* setupRecord,
     for (const int channel : channels) {
         if (channel < 1 || channel > 4) continue;
         const std::size_t at = MeasBlockOffset(channel);
-        const std::optional<float> inUnits =
-            FromKPa(ChannelText(setupRecord, channel, channel::UnitsText), referenceKPa);
-        if (!inUnits) platform::ShowMessage(U(kUnknownUnitText));
+        const QString unitsText = ChannelText(setupRecord, channel, channel::UnitsText);
+        const std::optional<float> inUnits = FromKPa(unitsText, referenceKPa);
+        if (!inUnits) platform::ShowMessage(UnknownUnitsText({MissingUnitLine(channel, unitsText)}));
         const float reference = inUnits.value_or(referenceKPa);
         hooks.addResultPoint(channel, ReadFloat32(currentRow, at + block::Error),
                              ReadFloat32(currentRow, at + block::Pressure), reference, protocolRow);

@@ -44,6 +44,18 @@ std::optional<float> ChannelFromKPa(const std::uint8_t* setupRecord, float kpa, 
     return FromKPa(known ? ChannelText(setupRecord, channel, channel::UnitsText) : QString(), kpa);
 }
 
+QString MissingUnitLine(int channel, const QString& unitText) {
+    const QString whose =
+        channel == 0 ? QString::fromUtf8("Эталон") : QString::fromUtf8("Канал %1").arg(channel);
+    const QString what =
+        unitText.trimmed().isEmpty() ? QString::fromUtf8("единица не задана") : "\"" + unitText + "\"";
+    return whose + ": " + what;
+}
+
+QString UnknownUnitsText(const QStringList& missingLines) {
+    return (QStringList{QString::fromUtf8(kUnknownUnitText)} + missingLines).join('\n');
+}
+
 QString InstrumentUnitText(int code) {
     const int index = code - kFirstUnitCode;
     if (index < 0 || index >= static_cast<int>(std::size(kInstrumentUnits))) return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -19,6 +20,12 @@ const std::array<PressureUnit, 8>& PressureUnits();
 // What the pages tell the user of a unit the table does not hold; the value then counts as in kPa
 // (factor 1).
 inline constexpr const char* kUnknownUnitText = "Не найдена единица измерения !!!";
+
+// Whose unit is missing and what stands in its place: "Эталон" or "Канал n", then the unit text
+// in quotes, or "единица не задана" for none (a set-up that was never applied has none).
+QString MissingUnitLine(int channel, const QString& unitText);  // channel 0: the reference
+// kUnknownUnitText followed by one line for each unit that is missing.
+QString UnknownUnitsText(const QStringList& missingLines);
 
 // The factor of the first unit whose text occurs anywhere in the given text (case-sensitive);
 // nothing for an unknown unit.

@@ -79,6 +79,16 @@ private:
     TFrameTune* page_;
 };
 
+// The item a cell's text stands for: the whole text, blanks around it and letter case aside
+// (the units list pads its items with blanks, the record keeps them trimmed); -1 when none.
+int CellItemIndex(const QComboBox* combo, const QString& cellText) {
+    const QString text = cellText.trimmed();
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i).trimmed().compare(text, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
 }  // namespace
 
 TFrameTune::TFrameTune(QWidget* parent) : QWidget(parent) {
@@ -296,7 +306,7 @@ void TFrameTune::BuildInPlaceCombos() {
     ComboOutDiap = Combo(this, "ComboOutDiap", Texts({"0 - 5 мА", "4 - 20 мА", "5 - 0 мА", "20 - 4 мА", "- нет -"}), false);
     ComboFunc = Combo(this, "ComboFunc", Texts({"линейная", "квадратичн."}), false);
     for (QComboBox* combo : {ComboUnits, ComboOutDiap, ComboFunc}) {
-        connect(combo, &QComboBox::activated, this, [this, combo] { ComboBoxModel_1Exit(combo); });
+        connect(combo, &QComboBox::activated, this, [this, combo] { InPlaceComboChoice(combo); });
         platform::SetStateHandler(combo, {});  // these combos have no change event, only leaving
         InstallKeyFilter(combo, FilterListOnlyKey);
     }
@@ -368,10 +378,23 @@ QComboBox* TFrameTune::InPlaceComboFor(int column, int row) const {
     }
 }
 
+void TFrameTune::OpenInPlaceCombo(QComboBox* combo, int row, int column) {
+    const QString cellText = CellText(row, column);
+    const int index = CellItemIndex(combo, cellText);
+    combo->setCurrentIndex(index);
+    // A typed name that is not in the list stays as typed.
+    if (index < 0 && combo->isEditable()) combo->setEditText(cellText);
+    inPlace_ = {combo, row, column, combo->currentText()};
+}
+
 void TFrameTune::Grid_TuneSelectCell(int column, int row) {
     Label_help->setVisible(column == 1);
     QComboBox* combo = InPlaceComboFor(column, row);
+    const bool sameCell = inPlace_.combo == combo && inPlace_.row == row && inPlace_.column == column;
+    // A combo open for another cell is left first, so that what it holds goes into its own cell.
+    if (inPlace_.combo != nullptr && !sameCell) ComboBoxModel_1Exit(inPlace_.combo);
     if (combo == nullptr || row < 1) return;
+    if (!sameCell || combo->isHidden()) OpenInPlaceCombo(combo, row, column);
     const QRect cell = Grid_Tune->visualRect(Grid_Tune->model()->index(row, column));
     const QPoint topLeft = Grid_Tune->viewport()->mapTo(this, cell.topLeft());
     combo->setGeometry(topLeft.x() + 1, topLeft.y() + 1, cell.width() + 2, cell.height() + 1);
@@ -397,17 +420,26 @@ char TFrameTune::Grid_TuneKeyPress(char key) {
     return FilterTuneNumberKey(key);
 }
 
+void TFrameTune::InPlaceComboChoice(QComboBox* combo) {
+    if (combo != inPlace_.combo || combo->isHidden()) return;
+    SetCellText(inPlace_.row, inPlace_.column, combo->currentText());
+    inPlace_.openedText = combo->currentText();
+}
+
 void TFrameTune::ComboBoxModel_1Exit(QObject* sender) {
     auto* combo = qobject_cast<QComboBox*>(sender);
     if (combo == nullptr || combo->isHidden()) return;
-    if (!combo->currentText().contains(U(kAddEntry))) {
-        SetCellText(Grid_Tune->currentRow(), Grid_Tune->currentColumn(), combo->currentText());
-    }
+    // Only the combo opened for a cell writes, into that cell, and only a text the user changed:
+    // a combo merely passed through leaves its cell as it was.
+    const InPlaceEdit edit = combo == inPlace_.combo ? inPlace_ : InPlaceEdit{};
+    inPlace_ = {};
+    const bool changed = edit.combo != nullptr && combo->currentText() != edit.openedText;
+    if (changed && !combo->currentText().contains(U(kAddEntry)))
+        SetCellText(edit.row, edit.column, combo->currentText());
     combo->hide();
     Grid_Tune->setFocus();
-    if (combo == ComboBoxModel_1 && combo->currentIndex() == 0) {
-        const int row = Grid_Tune->currentRow();
-        for (int column = 2; column < kGridColumns; ++column) SetCellText(row, column, U("---"));
+    if (changed && combo == ComboBoxModel_1 && combo->currentIndex() == 0) {
+        for (int column = 2; column < kGridColumns; ++column) SetCellText(edit.row, column, U("---"));
     }
 }
 

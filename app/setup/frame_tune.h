@@ -126,10 +126,24 @@ class TFrameTune : public QWidget {
     void BuildMethodPanel();
     void SetChangeButtons(bool enabled);
     QComboBox* InPlaceComboFor(int column, int row) const;
+    // Opens an in-place combo for a cell, on the cell's own value.
+    void OpenInPlaceCombo(QComboBox* combo, int row, int column);
+    // A choice in a list-only combo goes into its cell at once; the combo stays open.
+    void InPlaceComboChoice(QComboBox* combo);
     bool CanShowMessages() const;
     // The page into a record with the checks in their order; -1 at the first failure, with
     // whatever was written up to it.
     int FillSetupRecord(std::uint8_t* record);
+
+    // The in-place combo that is open, the cell it edits and the text it opened on: leaving it
+    // writes that cell, and only when the user changed the text.
+    struct InPlaceEdit {
+        QComboBox* combo = nullptr;
+        int row = -1;
+        int column = -1;
+        QString openedText;
+    };
+    InPlaceEdit inPlace_;
 };
 
 // Reads a text as the page reads its numbers: 0 and the value in out, or -1 (an empty text leaves

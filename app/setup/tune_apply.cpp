@@ -149,7 +149,7 @@ int TFrameTune::FillSetupRecord(std::uint8_t* record) {
         if (output.contains(U(kNoSensor))) dependency = -1;
         SetChannelInt(record, n, channel::Dependency, dependency);
         const std::optional<float> unitsFactor = FindUnitFactor(unitsText);
-        if (!unitsFactor) platform::ShowMessage(U(kUnknownUnitText));
+        if (!unitsFactor) platform::ShowMessage(UnknownUnitsText({MissingUnitLine(n, unitsText)}));
         SetChannelFloat(record, n, channel::UnitsFactor, unitsFactor.value_or(1.0f));
         float tolerance = ChannelFloat(record, n, channel::Tolerance);
         ParseFloatCell(n, 9, tolerance);

@@ -22,6 +22,7 @@
 #include "app/archive/frame_archive.h"
 #include "app/calibration/form_grad.h"
 #include "app/measurement/frame_meas.h"
+#include "app/model/archive_file.h"
 #include "app/model/current_row.h"
 #include "app/model/setup_record.h"
 #include "app/model/value_text.h"
@@ -461,9 +462,13 @@ void TFormMain::N4Click() {
         ShowError(U("Невозможно открыть проект!"));
         return;
     }
+    ProjectFile = *path;
+    // What the page shows is what is measured: the opened project is applied as the first show
+    // applies the settings file. Where a value is refused, its check has said so and the page
+    // keeps Apply and Undo for the user; an apply that passes disables them.
     FrameTune1->BitBtn_Apply->setEnabled(true);
     FrameTune1->BitBtn_Undo->setEnabled(true);
-    ProjectFile = *path;
+    FrameTune1->BitBtn_ApplyClick(nullptr);
     // The project may show another page: leaving or showing the measurement page pauses or
     // resumes a measurement as a change by the user does.
     if (Pages->currentIndex() != pageBefore) PagesChange(Pages->currentIndex());
@@ -491,6 +496,10 @@ void TFormMain::N8_Import_ArchiveClick() {
         platform::MessageDlg(U("Невозможно открыть файл!"), platform::MsgDlgType::Error, platform::mbYes);
     } else if (records == 0) {
         platform::MessageDlg(U("Неверный формат файла!"), platform::MsgDlgType::Error, platform::mbYes);
+    } else if (records == TFrameArchiv::kImportTooLarge) {
+        const QString bound = QString::number(kArchiveFileMaxBytes >> 20);
+        platform::MessageDlg(U("Файл слишком велик: больше ") + bound + U(" МБ!"),
+                             platform::MsgDlgType::Error, platform::mbYes);
     } else {
         platform::MessageDlg(U("Импортировано ") + QString::number(records) + U(" записей."),
                              platform::MsgDlgType::Information, platform::mbYes);

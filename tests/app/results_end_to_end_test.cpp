@@ -280,16 +280,18 @@ TEST_F(ResultsEndToEnd, TheReportButtonsHandTheLibraryTheRecordedPointsAndTheSet
 // Where the texts of a channel block land on its worksheet, by protocol kind; null: not written.
 struct CellMap {
     const char* title;
+    const char* lastHeader;                     // the units over column F
     const char* points[contract::kPointTexts];  // columns of point row 0, at row 32
     const char* footer[3];                      // verdict, date, verifier
 };
-constexpr const char* kHeaderCells[contract::kHeaderTexts] = {
-    "A4",  "C6",  "E7",  "C8",  "C9",  "F10", "A15", "C15", "D15", "E15", "F15",
-    "H15", "I15", "J15", "D18", "D19", "D20", "B31", "C31", "D31", "F31"};
+constexpr const char* kHeaderCells[contract::kHeaderTexts - 1] = {
+    "A4",  "C6",  "E7",  "C8",  "C9",  "F10", "A15", "C15", "D15", "E15",
+    "F15", "H15", "I15", "J15", "D18", "D19", "D20", "B31", "C31", "D31"};
+// Column F is the error in percent in a verification protocol: no unit heads it.
 constexpr CellMap kVerificationMap = {
-    "Протокол поверки ДД", {"B", "C", "D", "E", "F", "H", nullptr}, {"A44", "B47", "G47"}};
+    "Протокол поверки ДД", nullptr, {"B", "C", "D", "E", "F", "H", nullptr}, {"A44", "B47", "G47"}};
 constexpr CellMap kCalibrationMap = {
-    "Протокол калибровки ДД", {"B", "C", "D", "E", nullptr, nullptr, "F"}, {nullptr, "B46", "H46"}};
+    "Протокол калибровки ДД", "F31", {"B", "C", "D", "E", nullptr, nullptr, "F"}, {nullptr, "B46", "H46"}};
 
 // Every cell the map places a text of the record's used channels in, with that text (UTF-8).
 std::map<std::string, std::string> PlacedTexts(const contract::TAllTextToExcel& record, const CellMap& map) {
@@ -297,8 +299,11 @@ std::map<std::string, std::string> PlacedTexts(const contract::TAllTextToExcel& 
     for (const contract::ChannelReportBlock& block : record.Channel) {
         if (block.SheetName[0] == '\0') continue;
         const std::string sheet = SlotText(block.SheetName).toStdString() + "!";
-        for (int k = 0; k < contract::kHeaderTexts; ++k)
+        for (int k = 0; k < contract::kHeaderTexts - 1; ++k)
             cells[sheet + kHeaderCells[k]] = SlotText(block.HeaderText[k]).toStdString();
+        if (map.lastHeader != nullptr)
+            cells[sheet + map.lastHeader] =
+                SlotText(block.HeaderText[contract::kHeaderTexts - 1]).toStdString();
         for (int p = 0; p < block.PointCount; ++p)
             for (int k = 0; k < contract::kPointTexts; ++k)
                 if (map.points[k] != nullptr)
@@ -401,7 +406,9 @@ TEST_F(ProtocolEndToEnd, TheReportButtonsMakeProtocolWorkbooksWhoseCellsHoldTheR
             workbook.states.at(workbook.sheets[2]), workbook.states.at(workbook.sheets[3])};
         EXPECT_EQ(states, (std::vector<std::string>{"visible", "visible", "hidden", "hidden"}));
         const std::map<std::string, std::string> placed = PlacedTexts(*expected, kind.map);
-        ASSERT_EQ(placed.size(), 2u * (21 + 3 * (kind.mode == 0 ? 6 : 5) + (kind.mode == 0 ? 3 : 2)));
+        ASSERT_EQ(placed.size(), 2u * ((kind.mode == 0 ? 20 : 21) + 3 * (kind.mode == 0 ? 6 : 5) +
+                                       (kind.mode == 0 ? 3 : 2)));
+        EXPECT_EQ(workbook.values.count("S-1!F31"), kind.mode == 0 ? 0u : 1u);
         for (const auto& [cell, text] : placed) {
             const auto found = workbook.values.find(cell);
             EXPECT_EQ(found == workbook.values.end() ? std::string() : found->second, text) << cell;

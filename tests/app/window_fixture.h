@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QStringList>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "app/calibration/form_grad.h"
 #include "app/measurement/frame_meas.h"
 #include "app/project/project_store.h"
+#include "app/setup/frame_tune.h"
 #include "app/window/form_main.h"
 #include "link/answer_parser.h"
 #include "link/exchange_engine.h"
@@ -66,6 +68,21 @@ protected:
     }
 
     std::string settingsPath() const { return folder.file("zkvdesk.ini"); }
+
+    // A set-up page that applies: conditions in their ranges, one transducer on channel 1
+    // (0...100 кПа, 4 - 20 мА), none on the others. An opened project that leaves the page alone
+    // then applies without a word.
+    void fillValidSetup() {
+        TFrameTune* page = window->FrameTune1;
+        page->Edit1->setText("20");
+        page->Edit2->setText("50");
+        page->Edit3->setText("750");
+        page->Edit_Kf_Fault->setText("1");
+        const char* cells[] = {"УЛМ-41", "m", "s", "0", "100", "кПа", "4 - 20 мА", "линейная", "0.5"};
+        for (int column = 1; column <= 9; ++column)
+            page->SetCellText(1, column, QString::fromUtf8(cells[column - 1]));
+        for (int row = 2; row <= 4; ++row) page->SetCellText(row, 1, QString::fromUtf8("нет"));
+    }
 
     testing_support::TempFolder folder;
     testing_support::ScriptedDialogs dialogs;

@@ -138,7 +138,11 @@ TEST(CellMaps, EverySlotLandsInItsCell) {
                                         "C15", "D15", "E15", "F15", "H15", "I15", "J15",
                                         "D18", "D19", "D20", "B31", "C31", "D31", "F31"};
     for (const PosPov* map : {&kCalibrationMap, &kVerificationMap}) {
-        for (int k = 0; k < kHeaderTexts; ++k) EXPECT_EQ(CellName(map->HeaderCells[k]), header[k]) << k;
+        for (int k = 0; k < kHeaderTexts; ++k) {
+            // The verification protocol's column F is the error in percent: no unit over it.
+            const bool unplaced = map == &kVerificationMap && k == 20;
+            EXPECT_EQ(CellName(map->HeaderCells[k]), unplaced ? "-" : header[k]) << k;
+        }
         EXPECT_EQ(map->StructSize, 256);
         EXPECT_EQ(map->Magic, 0xAA55);
     }

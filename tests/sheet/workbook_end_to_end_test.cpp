@@ -215,6 +215,31 @@ INSTANTIATE_TEST_SUITE_P(
                     ProtocolKind{"Calibration", 1, "Протокол калибровки ДД", &kCalibrationMap, "B76"}),
     [](const testing::TestParamInfo<ProtocolKind>& kind) { return std::string(kind.param.name); });
 
+// The channel's units head the pressure columns; column F is the error in percent in a
+// verification protocol and the expanded uncertainty, in pressure units, in a calibration one.
+TEST_F(WorkbookEndToEnd, TheUnitsHeadOnlyTheColumnsInPressureUnits) {
+    const struct {
+        std::int32_t mode;
+        const char* title;
+        const char* f31;
+    } cases[] = {{0, "Протокол поверки ДД", ""}, {1, "Протокол калибровки ДД", "кПа"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::filesystem::remove_all(ReportsFolder());
+        std::filesystem::create_directory(ReportsFolder());
+        auto record = Record(c.mode, {3, 0, 0, 0});
+        for (int k = 17; k <= 20; ++k) Put(record->Channel[0].HeaderText[k], kSlotSize, "кПа");
+        ASSERT_EQ(FormReport(record.get()), 0);
+        const WorkbookDump book = ReadWorkbook(OnlyReport());
+        ASSERT_TRUE(book.read) << book.error;
+        const SheetDump& sheet = book.sheets[0];
+        EXPECT_EQ(sheet.Value("B31"), "кПа");
+        EXPECT_EQ(sheet.Value("C31"), "кПа");
+        EXPECT_EQ(sheet.Value("D31"), "кПа");
+        EXPECT_EQ(sheet.Value("F31"), c.f31);
+    }
+}
+
 TEST_F(WorkbookEndToEnd, SheetsOfAbsentChannelsAreHiddenAndUnusedOnesKeptAsTheTemplateHasThem) {
     // Channel 1 has texts but no point, channel 3 is unused (all zero).
     auto record = Record(0, {0, 12, 0, 1});

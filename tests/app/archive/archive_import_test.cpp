@@ -1,6 +1,6 @@
 // Importing an archive file through the main window's menu.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QLineSeries>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/controls/tool_chart.h"
 #include "app/model/archive_file.h"
 #include "app/model/archive_texts.h"
 #include "platform/system/memory.h"
@@ -111,6 +113,19 @@ protected:
         }
     }
     int rows() const { return page->ListViewArchiv1->topLevelItemCount(); }
+    std::vector<QStringList> tableTexts() const {
+        std::vector<QStringList> texts;
+        for (int row = 0; row < rows(); ++row) texts.push_back(Cells(*page->ListViewArchiv1, row));
+        return texts;
+    }
+    // The points of every series of both charts.
+    std::vector<QList<QPointF>> chartPoints() const {
+        std::vector<QList<QPointF>> points;
+        for (const TChart* chart : {page->ArchiveGraph, page->FaultGraph}) {
+            for (const QLineSeries* series : chart->Series) points.push_back(series->points());
+        }
+        return points;
+    }
 };
 
 TEST_F(ArchiveImport, TheMenuTellsHowTheImportWentAndShowsTheArchive) {
@@ -123,6 +138,8 @@ TEST_F(ArchiveImport, TheMenuTellsHowTheImportWentAndShowsTheArchive) {
     const std::string longer = write("longer.zkv", ArchiveFileOf(MeasuredRecords(600)));
     const std::string wrong = write("project.zkv", "[Project]\r\nName=x\r\n");
     const std::string empty = write("empty.zkv", "");
+    const std::string oneRecord = ArchiveFileOf(MeasuredRecords(1));
+    const std::string brokenOff = write("broken-off.zkv", oneRecord.substr(0, oneRecord.size() - 20));
     const std::string fifo = folder.file("fifo.zkv");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string zero = folder.file("zero.zkv");
@@ -138,14 +155,18 @@ TEST_F(ArchiveImport, TheMenuTellsHowTheImportWentAndShowsTheArchive) {
         std::string path;
         const char* message;
         platform::MsgDlgType type;
-        int rows;  // -1: the table stays as it was
+        int rows;  // -1: the table and the charts stay as they were
         int page;
     } cases[] = {
-        {"the simulator's records", simulated, "Импортировано 7 записей.", platform::MsgDlgType::Information, 7, 4},
-        {"more than the instrument holds", longer, "Импортировано 600 записей.", platform::MsgDlgType::Information,
-         600, 4},
-        {"a file of another kind", wrong, "Неверный формат файла!", platform::MsgDlgType::Error, 0, 0},
-        {"an empty file", empty, "Неверный формат файла!", platform::MsgDlgType::Error, 0, 0},
+        {"the simulator's records", simulated, "Импортировано 7 записей.", platform::MsgDlgType::Information,
+         7, 4},
+        {"more than the instrument holds", longer, "Импортировано 600 записей.",
+         platform::MsgDlgType::Information, 600, 4},
+        // The rows may be the only copy of an archive cleared in the instrument since they were read.
+        {"a file of another kind", wrong, "Неверный формат файла!", platform::MsgDlgType::Error, -1, 0},
+        {"an empty file", empty, "Неверный формат файла!", platform::MsgDlgType::Error, -1, 0},
+        {"a file that breaks off in its first record", brokenOff, "Неверный формат файла!",
+         platform::MsgDlgType::Error, -1, 0},
         {"a file that is not there", folder.file("missing.zkv"), "Невозможно открыть файл!",
          platform::MsgDlgType::Error, -1, 0},
         {"a folder", folder.path(), "Невозможно открыть файл!", platform::MsgDlgType::Error, -1, 0},
@@ -154,8 +175,8 @@ TEST_F(ArchiveImport, TheMenuTellsHowTheImportWentAndShowsTheArchive) {
         {"a link to /dev/zero", zero, "Неверный формат файла!", platform::MsgDlgType::Error, -1, 0},
         {"a file of the largest size", largest, "Импортировано 3 записей.", platform::MsgDlgType::Information,
          3, 4},
-        {"a file past the largest size", tooLarge, "Неверный формат файла!", platform::MsgDlgType::Error, -1,
-         0},
+        {"a file past the largest size", tooLarge, "Файл слишком велик: больше 16 МБ!",
+         platform::MsgDlgType::Error, -1, 0},
     };
     FifoRescue rescue(fifo);
     const AddressSpaceCap cap;
@@ -163,6 +184,10 @@ TEST_F(ArchiveImport, TheMenuTellsHowTheImportWentAndShowsTheArchive) {
         window->SelectPage(0);
         page->ListViewArchiv1->clear();
         addRows(2);
+        page->MakeGraph->click();
+        const std::vector<QList<QPointF>> plotted = chartPoints();
+        ASSERT_FALSE(plotted.front().isEmpty());
+        const std::vector<QStringList> filled = tableTexts();
         dialogs.shown.clear();
         importThroughTheMenu(c.path);
         ASSERT_EQ(dialogs.shown.size(), 2u) << c.name;
@@ -172,6 +197,10 @@ TEST_F(ArchiveImport, TheMenuTellsHowTheImportWentAndShowsTheArchive) {
         EXPECT_EQ(dialogs.shown[1].type, c.type) << c.name;
         EXPECT_EQ(dialogs.shown[1].buttons, platform::mbYes) << c.name;
         EXPECT_EQ(rows(), c.rows < 0 ? 2 : c.rows) << c.name;
+        if (c.rows < 0) {
+            EXPECT_EQ(tableTexts(), filled) << c.name;
+            EXPECT_EQ(chartPoints(), plotted) << c.name;
+        }
         EXPECT_EQ(window->Pages->currentIndex(), c.page) << c.name;
     }
     EXPECT_FALSE(rescue.finish()) << "the import blocked opening a FIFO";
@@ -274,13 +303,21 @@ TEST_F(ArchiveImport, AnImportStopsARunningTransferAndForgetsWhereAReadingWouldR
     }
 }
 
-TEST_F(ArchiveImport, AFileThatCannotBeOpenedLeavesARunningReadingAlone) {
+TEST_F(ArchiveImport, AFileNotTakenLeavesARunningReadingAlone) {
     sim::FillArchiveWithMeasurements(instrument);
     readUntil(1056);
-    EXPECT_EQ(page->ImportArchiveFile(QString::fromStdString(folder.file("missing.zkv"))), -1);
-    EXPECT_FALSE(page->StopArchiveReading->isHidden());
-    EXPECT_EQ(rows(), 16);
-    ASSERT_TRUE(runUntil([&] { return rows() == 17; }));
+    const struct {
+        std::string path;
+        int result;
+    } cases[] = {{folder.file("missing.zkv"), -1}, {write("project.zkv", "[Project]\r\nName=x\r\n"), 0}};
+    int expectedRows = 16;
+    for (const auto& c : cases) {
+        EXPECT_EQ(page->ImportArchiveFile(QString::fromStdString(c.path)), c.result) << c.path;
+        EXPECT_FALSE(page->StopArchiveReading->isHidden()) << c.path;
+        EXPECT_EQ(rows(), expectedRows) << c.path;
+        ++expectedRows;
+        ASSERT_TRUE(runUntil([&] { return rows() == expectedRows; })) << c.path;
+    }
 }
 
 TEST_F(ArchiveImport, TheReportIsARealModalBoxWithItsSingleYesButton) {

@@ -213,7 +213,7 @@ TEST_F(MeasurementCycle, AnUnknownUnitIsReportedOnceAtTheStartAndNotEverySweep) 
     ASSERT_TRUE(runToPause());
     countdown(11);
     ASSERT_TRUE(runToPause());
-    EXPECT_EQ(dialogs.texts(), std::vector<QString>{U("Не найдена единица измерения !!!")});
+    EXPECT_EQ(dialogs.texts(), std::vector<QString>{U("Не найдена единица измерения !!!\nЭталон: \"КПА\"")});
 }
 
 TEST_F(MeasurementCycle, TheInstrumentsReferenceUnitReachesTheSetupOnlyWithAutomaticUnits) {

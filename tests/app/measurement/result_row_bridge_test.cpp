@@ -61,7 +61,7 @@ TEST_F(ResultRowBridge, ThePointCarriesTheRowsErrorAndPressureAndTheReferenceInT
         {"МПа", 0.1f, {}},
         {"  кПа", 100.0f, {}},
         {"мм.рт.ст.", 750.06158f, {}},
-        {"КПА", 100.0f, {U("Не найдена единица измерения !!!")}},
+        {"КПА", 100.0f, {U("Не найдена единица измерения !!!\nКанал 2: \"КПА\"")}},
     };
     for (const auto& c : cases) {
         units(c.units);

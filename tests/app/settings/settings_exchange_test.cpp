@@ -105,6 +105,7 @@ class SettingsOnSimulator : public WindowOnSimulator {
         std::ofstream(path, std::ios::binary) << text;
         dialogs.answerFile(QString::fromStdString(path));
         const std::size_t before = dialogs.shown.size();
+        fillValidSetup();  // the project leaves the set-up page alone, and it applies
         window->N4Click();
         // The file dialog, and nothing to say about the project.
         ASSERT_EQ(dialogs.shown.size(), before + 1);

@@ -357,7 +357,7 @@ TEST_F(SetupPage, AnUnknownUnitIsReportedAndCountsAsKilopascal) {
     fillValidPage();
     fillRow(1, {"УЛМ-41", "M1", "S1", "0", "10", "КПА", "4 - 20 мА", "", "1"});
     EXPECT_EQ(page->TuneFromForm(record), 0);
-    EXPECT_EQ(dialogs.texts(), std::vector<QString>{U("Не найдена единица измерения !!!")});
+    EXPECT_EQ(dialogs.texts(), std::vector<QString>{U("Не найдена единица измерения !!!\nКанал 1: \"КПА\"")});
     EXPECT_EQ(ChannelFloat(record, 1, channel::UnitsFactor), 1.0f);
 }
 
@@ -523,6 +523,90 @@ TEST_F(SetupPageWithFocus, ANameAddedThroughTheRealDialogLandsInTheCell) {
     EXPECT_EQ(page->CellText(3, 1), "XYZ");
     EXPECT_TRUE(combo->isHidden()) << "the combo is left once the name is in";
     for (int row = 1; row <= 4; ++row) EXPECT_EQ(page->NameCombo(row)->currentText(), "XYZ") << row;
+}
+
+// The grid as a user works it: real clicks on its cells and real keys in its in-place combos.
+class SetupGridByHand : public SetupPageWithFocus {
+  protected:
+    void SetUp() override {
+        SetupPageWithFocus::SetUp();
+        fillValidPage();
+        fillRow(1, {"УЛМ-41", "M1", "S1", "0", "100", "кПа", "4 - 20 мА", "линейная", "0.5"});
+        fillRow(2, {"УЛМ-63", "M2", "S2", "0", "1", "МПа", "0 - 5 мА", "линейная", "1"});
+        fillRow(3, {"ДРК-8", "M3", "S3", "0", "10", "кгс/см2", "20 - 4 мА", "квадратичн.", "1"});
+        fillRow(4, {"нет"});
+        page->BitBtn_ApplyClick(nullptr);
+        ASSERT_TRUE(dialogs.shown.empty());
+    }
+    void click(QWidget* widget, QPoint at = {}) {
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at.isNull() ? widget->rect().center() : at);
+    }
+    void clickCell(int row, int column) {
+        QTableWidget* grid = page->Grid_Tune;
+        click(grid->viewport(), grid->visualRect(grid->model()->index(row, column)).center());
+    }
+    void press(Qt::Key key) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, key);
+    }
+    std::vector<QString> column(int c) const {
+        std::vector<QString> texts;
+        for (int row = 1; row <= 4; ++row) texts.push_back(page->CellText(row, c));
+        return texts;
+    }
+};
+
+TEST_F(SetupGridByHand, ClickingThroughTheListCellsChangesNoChannel) {
+    for (int c : {1, 6, 7, 8}) {
+        SCOPED_TRACE(c);
+        const std::vector<QString> before = column(c);
+        clickCell(3, c);
+        QWidget* combo = QApplication::focusWidget();
+        ASSERT_TRUE(qobject_cast<QComboBox*>(combo));
+        EXPECT_EQ(qobject_cast<QComboBox*>(combo)->currentText().trimmed(), before[2].trimmed())
+            << "the combo opens on its cell's own value";
+        clickCell(1, c);
+        combo = QApplication::focusWidget();
+        ASSERT_TRUE(qobject_cast<QComboBox*>(combo));
+        EXPECT_EQ(qobject_cast<QComboBox*>(combo)->currentText().trimmed(), before[0].trimmed());
+        clickCell(2, 3);
+        EXPECT_EQ(column(c), before);
+    }
+    click(page->BitBtn_Apply);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(ChannelText(record, 1, channel::UnitsText), U("кПа"));
+    EXPECT_EQ(ChannelFloat(record, 1, channel::UnitsFactor), 1.0f);
+    EXPECT_EQ(ChannelText(record, 1, channel::OutputText), U("4 - 20 мА"));
+    EXPECT_EQ(ChannelInt(record, 1, channel::Dependency), 0);
+    EXPECT_EQ(ChannelText(record, 4, channel::SensorName), U("нет"));
+}
+
+TEST_F(SetupGridByHand, KeysInAnOpenComboChangeItsOwnRowOnly) {
+    const struct {
+        int column;
+        const char* row1;  // after Down twice
+    } cases[] = {
+        {6, "кгс/см2"},      // кПа, two items down
+        {7, "20 - 4 мА"},    // 4 - 20 мА, two items down
+        {8, "квадратичн."},  // the last item stays
+        {1, "УЛМ-41К"},      // a name is taken at its first change, and the second Down moves on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        std::vector<QString> expected = column(c.column);
+        expected[0] = U(c.row1);
+        clickCell(1, c.column);
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        clickCell(4, 3);
+        std::vector<QString> after = column(c.column);
+        for (QString& text : after) text = text.trimmed();
+        EXPECT_EQ(after, expected);
+        page->BitBtn_UndoClick(nullptr);
+    }
+    click(page->BitBtn_Apply);
+    EXPECT_EQ(ChannelInt(record, 4, channel::Used), 0) << "a row the user never reached is no channel";
 }
 
 TEST_F(SetupPageWithFocus, EnterPressesApplyExceptInTheGridAndItsCombos) {

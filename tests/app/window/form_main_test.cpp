@@ -335,11 +335,16 @@ TEST_F(MainWindow, OpenProjectReportsAFailureAndKeepsTheProjectPath) {
     const std::string project = folder.file("b.zkv");
     WriteFile(project, "");
     dialogs.answerFile(QString::fromStdString(project));
+    dialogs.shown.clear();
     window->N4Click();
     EXPECT_EQ(ProjectFile.toStdString(), project);
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[0].file.title, U("Открыть проект АРМ ЗКВ"));
+    // The first start's empty page is no set-up: its apply is refused, with the check's message, and
+    // the page leaves it to the user.
+    EXPECT_EQ(dialogs.shown[1].text, U("Значение вне допустимого диапазона -20...60 !"));
     EXPECT_TRUE(window->FrameTune1->BitBtn_Apply->isEnabled());
     EXPECT_TRUE(window->FrameTune1->BitBtn_Undo->isEnabled());
-    EXPECT_EQ(dialogs.shown.back().file.title, U("Открыть проект АРМ ЗКВ"));
 }
 
 TEST_F(MainWindow, SaveProjectOntoAnExistingFileAnsweredNoWritesNothing) {

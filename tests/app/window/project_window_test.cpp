@@ -208,7 +208,9 @@ TEST_F(ProjectWindow, EveryComponentOfEveryPageSurvivesARoundTrip) {
         EXPECT_NE(project::StateOf(c, project::StoredKindOf(c)), saved.at(c)) << "unchanged: " << c->objectName().toStdString();
     }
     open("p.zkv");
-    EXPECT_EQ(Messages(dialogs), std::vector<QString>{});
+    // The texts of round 1 are no set-up an apply takes: its first check says so, and the pages
+    // keep what the project holds.
+    EXPECT_EQ(Messages(dialogs), std::vector<QString>{U("Значение вне допустимого диапазона -20...60 !")});
     for (QObject* c : components) {
         EXPECT_EQ(project::StateOf(c, project::StoredKindOf(c)), saved.at(c))
             << project::SectionOf(c).toStdString() << "/" << c->objectName().toStdString();
@@ -235,7 +237,7 @@ std::string StoredProject() {
         "cbGHVunits=6\r\ncbGHVmodel=3\r\ncbGHV_class=1\r\ncbZavNo=1\r\ncbGHVunitsFromZKV=0\r\ncbGHV_type=2\r\n";
     const char* cells[4][9] = {
         {"ДДМ-100", "100", "12345", "0.0000", "1.0000", "МПа", "4 - 20 мА", "линейная", "0.250"},
-        {"нет", "---", "---", "---", "---", "---", "---", "---", "---"},
+        {"нет", "- - -", "- - -", "- - -", "- - -", "- - -", "- - -", "- - -", "- - -"},
         {"ДРК-7 ", "М7", "777", "0.0000", "2.5000", "кПа", "0 - 5 мА", "квадратичн.", "0.500"},
         {"нет", "- - -", "- - -", "- - -", "- - -", "- - -", "- - -", "- - -", "- - -"},
     };
@@ -479,6 +481,7 @@ TEST_F(ProjectWindow, TheTickedAutomaticUnitsBoxWinsOverAStoredHandSource) {
     TFrameMeas* meas = window->FrameMeas1;
     std::ofstream(folder.file("both.zkv"), std::ios::binary)
         << "[FrameTune1]\r\ncbGHVunitsFromZKV=1\r\n[FrameMeas1]\r\ncbPetlSource=1\r\n";
+    fillValidSetup();
     for (int load = 1; load <= 2; ++load) {
         open("both.zkv");
         EXPECT_TRUE(window->FrameTune1->cbGHVunitsFromZKV->isChecked()) << "load " << load;
@@ -499,6 +502,7 @@ TEST_F(ProjectWindow, ALoneCarriageReturnEndsItsValueAndNoNameComesTwice) {
         for (int i = 0; i < combo->count(); ++i) names << combo->itemText(i);
         return names;
     };
+    fillValidSetup();
     open("cr.zkv");
     QComboBox* names = window->FrameTune1->ComboBoxModel_1;
     const QStringList loaded = namesOf(names);
