@@ -3,8 +3,8 @@
 //
 // Builds the main window and the calibration window offscreen, fills every stored list to the most
 // items a load takes back (the four sensor-model lists and the reference factory numbers, 1,000
-// items each), saves the settings file through the project store (with no project named it holds
-// every page as well), and then, for each run, builds the windows anew and times a load of that
+// items each, or fewer when asked), saves the settings file through the project store (with no project named
+// it holds every page as well), and then, for each run, builds the windows anew and times a load of that
 // file, a save of it, and a second load into the same windows. It prints the keys and bytes of the
 // file and the best and median times.
 #include <QApplication>
@@ -37,9 +37,10 @@ double SecondsSince(Clock::time_point start) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: settings_bench [runs]\n"
-                 "  Saves a settings file with every stored list at its limit, then loads and saves it\n"
-                 "  that many times (5 by default) through the project store and prints the times.\n");
+                 "usage: settings_bench [runs] [--items N]\n"
+                 "  Saves a settings file with every stored list at its limit (or at N items, 13 to\n"
+                 "  1000), then loads and saves it that many times (5 by default) through the project\n"
+                 "  store and prints the times.\n");
     return 2;
 }
 
@@ -55,9 +56,8 @@ struct Windows {
     }
 };
 
-void FillToTheLimit(QComboBox* list, const QString& stem) {
-    for (int n = list->count(); list->count() < project::kLongestStoredList; ++n)
-        list->addItem(stem + QString::number(n));
+void FillTo(QComboBox* list, int items, const QString& stem) {
+    for (int n = list->count(); list->count() < items; ++n) list->addItem(stem + QString::number(n));
 }
 
 struct Times {
@@ -69,9 +69,9 @@ void PrintLine(const char* what, std::vector<double> seconds) {
     std::printf("%-28s best %.3f s, median %.3f s\n", what, seconds.front(), seconds[seconds.size() / 2]);
 }
 
-bool ListsAreFull(const Windows& windows) {
+bool ListsHold(const Windows& windows, int items) {
     for (const QComboBox* list : windows.lists()) {
-        if (list->count() != project::kLongestStoredList) {
+        if (list->count() != items) {
             std::fprintf(stderr, "settings_bench: %s holds %d items after the load\n",
                          qPrintable(list->objectName()), list->count());
             return false;
@@ -84,10 +84,16 @@ bool ListsAreFull(const Windows& windows) {
 
 int main(int argc, char** argv) {
     int runs = 5;
-    if (argc > 2) return Usage();
-    if (argc == 2) {
-        runs = std::atoi(argv[1]);
-        if (runs <= 0) return Usage();
+    int items = project::kLongestStoredList;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--items" && i + 1 < argc) {
+            items = std::atoi(argv[++i]);
+            if (items < 13 || items > project::kLongestStoredList) return Usage();
+        } else {
+            runs = std::atoi(argv[i]);
+            if (runs <= 0) return Usage();
+        }
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -104,8 +110,9 @@ int main(int argc, char** argv) {
         Windows windows;
         const std::vector<QComboBox*> lists = windows.lists();
         for (std::size_t i = 0; i < lists.size(); ++i)
-            FillToTheLimit(lists[i], i + 1 < lists.size() ? QString::fromUtf8("Датчик №%1-").arg(i + 1)
-                                                          : QStringLiteral("ЗН-"));
+            FillTo(
+                lists[i], items,
+                i + 1 < lists.size() ? QString::fromUtf8("Датчик №%1-").arg(i + 1) : QStringLiteral("ЗН-"));
         if (project::LoadSaveProject(windows.scope(), "", true) != 0) {
             std::fprintf(stderr, "settings_bench: the settings file could not be saved\n");
             return 1;
@@ -125,7 +132,7 @@ int main(int argc, char** argv) {
         Clock::time_point start = Clock::now();
         const int loaded = project::LoadSaveProject(windows.scope(), "", false);
         times.load.push_back(SecondsSince(start));
-        if (loaded != 0 || !ListsAreFull(windows)) {
+        if (loaded != 0 || !ListsHold(windows, items)) {
             std::fprintf(stderr, "settings_bench: the load failed (%d)\n", loaded);
             return 1;
         }
@@ -135,7 +142,7 @@ int main(int argc, char** argv) {
         start = Clock::now();
         const int reloaded = project::LoadSaveProject(windows.scope(), "", false);
         times.reload.push_back(SecondsSince(start));
-        if (saved != 0 || reloaded != 0 || !ListsAreFull(windows)) {
+        if (saved != 0 || reloaded != 0 || !ListsHold(windows, items)) {
             std::fprintf(stderr, "settings_bench: the save or the second load failed (%d, %d)\n", saved,
                          reloaded);
             return 1;

@@ -121,8 +121,16 @@ QStringList MergeStoredNames(const platform::TMemIniFile& ini, const QString& se
         stored << BoundedText(text.trimmed());
     }
     const QSignalBlocker quiet(combo);
-    for (const NewName& added : JoinAfterKnownNames(ItemTexts(combo), stored, NameKey(ini)))
-        combo->insertItem(added.position, added.name);
+    // Names that stand together go in together: a list filled from a file costs one insertion.
+    const std::vector<NewName> added = JoinAfterKnownNames(ItemTexts(combo), stored, NameKey(ini));
+    for (std::size_t run = 0; run < added.size();) {
+        QStringList names;
+        std::size_t next = run;
+        while (next < added.size() && added[next].position == added[run].position + static_cast<int>(next - run))
+            names << added[next++].name;
+        combo->insertItems(added[run].position, names);
+        run = next;
+    }
     return stored;
 }
 
