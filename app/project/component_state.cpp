@@ -90,40 +90,56 @@ void PutTabIndex(Tabs* tabs, int index) {
     tabs->setCurrentIndex(index);
 }
 
-int FindName(const QComboBox* combo, const QString& name) {
+QStringList ItemTexts(const QComboBox* combo) {
+    QStringList texts;
+    texts.reserve(combo->count());
+    for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
+    return texts;
+}
+
+// A name list's names are the same name when they read back the same from the file (the blanks
+// around a name and letter case aside; a built-in name has a blank behind it).
+TextKey NameKey(const platform::TMemIniFile& ini) {
+    return [&ini](const QString& text) { return StoredKey(ini, ini.StoredText(text).trimmed()); };
+}
+
+int FindName(const platform::TMemIniFile& ini, const QComboBox* combo, const QString& name) {
+    const TextKey keyOf = NameKey(ini);
+    const QString key = keyOf(name);
     for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemText(i).trimmed().compare(name, Qt::CaseInsensitive) == 0) return i;
+        if (keyOf(combo->itemText(i)) == key) return i;
     }
     return -1;
 }
 
-// Names stored in a name list join the list unless it has them already; the comparison ignores
-// the blanks around a name (a built-in name has one behind it) and letter case. A new name goes
-// behind the stored name before it, so the list keeps the stored order (a name added by the user
-// stays before the add entry). Returns the stored names, trimmed, in their stored places.
+// Names stored in a name list join the list unless it has them already. A new name goes behind
+// the stored name before it, so the list keeps the stored order (a name added by the user stays
+// before the add entry). Returns the stored names, trimmed, in their stored places.
 QStringList MergeStoredNames(const platform::TMemIniFile& ini, const QString& section, QComboBox* combo) {
-    const QSignalBlocker quiet(combo);
     QStringList stored;
-    int insertAt = 0;
     for (const QString& text : ReadNumberedList(ini, section, combo->objectName())) {
-        const QString name = BoundedText(text.trimmed());
-        stored << name;
-        if (name.isEmpty()) continue;
-        const int found = FindName(combo, name);
-        if (found >= 0) {
-            insertAt = found + 1;
-            continue;
-        }
-        combo->insertItem(insertAt++, name);
+        stored << BoundedText(text.trimmed());
+    }
+    const QSignalBlocker quiet(combo);
+    // Names that stand together go in together: a list filled from a file costs one insertion.
+    const std::vector<NewName> added = JoinAfterKnownNames(ItemTexts(combo), stored, NameKey(ini));
+    for (std::size_t run = 0; run < added.size();) {
+        QStringList names;
+        std::size_t next = run;
+        while (next < added.size() && added[next].position == added[run].position + static_cast<int>(next - run))
+            names << added[next++].name;
+        combo->insertItems(added[run].position, names);
+        run = next;
     }
     return stored;
 }
 
 // The stored index of a name list counts in the stored list, which may differ from the list it
 // joined: it selects the name it stood for.
-int NameIndex(const QComboBox* combo, const QStringList& stored, int index) {
+int NameIndex(const platform::TMemIniFile& ini, const QComboBox* combo, const QStringList& stored,
+              int index) {
     if (index < 0 || index >= stored.size() || stored[index].isEmpty()) return index;
-    return FindName(combo, stored[index]);
+    return FindName(ini, combo, stored[index]);
 }
 
 }  // namespace
@@ -227,7 +243,7 @@ QVariant RestoreComponentState(const platform::TMemIniFile& ini, const QString& 
                 break;
             }
             auto* combo = static_cast<QComboBox*>(c);
-            stored = NameIndex(combo, MergeStoredNames(ini, section, combo), index);
+            stored = NameIndex(ini, combo, MergeStoredNames(ini, section, combo), index);
             break;
         }
         case StoredKind::DateTimePicker: {

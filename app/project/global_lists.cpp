@@ -55,11 +55,14 @@ void SaveRestoreSerials(platform::TMemIniFile& settings, bool save, QComboBox* c
         WriteNumberedList(settings, section, name, serials);
         return;
     }
+    QStringList stored;
+    for (const QString& text : ReadNumberedList(settings, section, name)) stored << BoundedText(text);
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+    // A number and what its save reads back as are one number, so a load after a save adds none.
+    const TextKey keyOf = [&settings](const QString& text) { return StoredKey(settings, text); };
     const QSignalBlocker quiet(combo);
-    for (const QString& stored : ReadNumberedList(settings, section, name)) {
-        const QString serial = BoundedText(stored);
-        if (!serial.isEmpty() && combo->findText(serial, Qt::MatchFixedString) < 0) combo->addItem(serial);
-    }
+    combo->addItems(NamesToAppend(items, stored, keyOf));
     combo->update();
 }
 

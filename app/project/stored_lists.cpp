@@ -1,5 +1,9 @@
 #include "app/project/stored_lists.h"
 
+#include <QHash>
+#include <QSet>
+#include <list>
+
 #include "app/project/ini_names.h"
 #include "platform/class_library/mem_ini_file.h"
 
@@ -27,6 +31,62 @@ void WriteNumberedList(platform::TMemIniFile& ini, const QString& section, const
             ini.DeleteKey(section, key);
         }
     }
+}
+
+QString StoredKey(const platform::TMemIniFile& ini, const QString& text) {
+    return BoundedText(ini.StoredText(text)).toCaseFolded();
+}
+
+std::vector<NewName> JoinAfterKnownNames(const QStringList& items, const QStringList& names,
+                                         const TextKey& keyOf) {
+    struct Node {
+        QString name;
+        bool isNew;
+    };
+    // A linked list: a new name goes into the middle without moving the others, and the places
+    // the index holds stay true.
+    std::list<Node> joined;
+    QHash<QString, std::list<Node>::iterator> known;
+    for (const QString& item : items) {
+        const auto node = joined.insert(joined.end(), {item, false});
+        // The first of equal items is the one found, as a search of the list finds it.
+        const QString key = keyOf(item);
+        if (!known.contains(key)) known.insert(key, node);
+    }
+    auto insertAt = joined.begin();
+    for (const QString& name : names) {
+        if (name.isEmpty()) continue;
+        const QString key = keyOf(name);
+        const auto found = known.constFind(key);
+        if (found != known.cend()) {
+            insertAt = std::next(*found);
+            continue;
+        }
+        const auto node = joined.insert(insertAt, {name, true});
+        known.insert(key, node);
+        insertAt = std::next(node);
+    }
+    std::vector<NewName> added;
+    int position = 0;
+    for (const Node& node : joined) {
+        if (node.isNew) added.push_back({position, node.name});
+        ++position;
+    }
+    return added;
+}
+
+QStringList NamesToAppend(const QStringList& items, const QStringList& names, const TextKey& keyOf) {
+    QSet<QString> known;
+    for (const QString& item : items) known.insert(keyOf(item));
+    QStringList added;
+    for (const QString& name : names) {
+        if (name.isEmpty()) continue;
+        const QString key = keyOf(name);
+        if (known.contains(key)) continue;
+        known.insert(key);
+        added << name;
+    }
+    return added;
 }
 
 }  // namespace project

@@ -5,15 +5,14 @@
 #include <limits>
 #include <optional>
 
-#include "platform/class_library/cp1251.h"
 #include "platform/system/clock.h"
 #include "platform/system/file_io.h"
-#include "platform/text/wide_text.h"
 
 namespace platform {
 namespace {
 
-bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// Sections and keys are the same name in any letter case; the folded name is their index key.
+QString Folded(const QString& name) { return name.toCaseFolded(); }
 
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
@@ -76,20 +75,11 @@ TMemIniFile::TMemIniFile(const QString& fileName) : fileName_(fileName) {
     // A stray zero byte spoils no more than its own line: it reads as a blank, as one written in a
     // value would have been.
     std::replace(read.bytes.begin(), read.bytes.end(), '\0', ' ');
-    Parse(DecodeText(read.bytes));
-}
-
-QString TMemIniFile::DecodeText(std::string_view bytes) {
-    // An editor that saves the file as UTF-8 may put a byte order mark before it. The mark is no
-    // text, and what follows it is UTF-8: read as code page 1251 its letters would turn into other
-    // letters, and some of them into bytes that page has no character for.
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (!bytes.starts_with(kByteOrderMark)) return FromCp1251(bytes);
-    bytes.remove_prefix(kByteOrderMark.size());
-    const std::u16string text = WideFromUtf8(bytes);
-    // A mark before text that is not UTF-8 after all: the text is taken as the page it is in.
-    if (Utf8FromWide(text) != bytes) return FromCp1251(bytes);
-    return QString::fromStdU16String(text);
+    // An editor may have saved the file as UTF-8: read in code page 1251 its letters would turn
+    // into other letters, and a save would write them so, some of them lost for good.
+    DecodedText decoded = DecodeFileText(read.bytes);
+    encoding_ = decoded.encoding;
+    Parse(decoded.text);
 }
 
 void TMemIniFile::Parse(const QString& text) {
@@ -121,7 +111,7 @@ void TMemIniFile::Parse(const QString& text) {
         if (key.isEmpty() || trimmed.startsWith(u';')) {
             current->entries.push_back({QString(), line});
         } else {
-            current->entries.push_back({key, line.mid(equals + 1)});
+            AddEntry(*current, key, line.mid(equals + 1));
         }
     }
     if (current) DropTrailingBlankLines(*current);
@@ -129,6 +119,7 @@ void TMemIniFile::Parse(const QString& text) {
     if (strayText && sections_.empty()) {
         problem_ = Problem::NotAnIni;
         preamble_.clear();
+        encoding_ = TextEncoding();
     }
 }
 
@@ -142,27 +133,34 @@ void TMemIniFile::DropTrailingBlankLines(Section& section) {
 }
 
 const TMemIniFile::Section* TMemIniFile::findSection(const QString& name) const {
-    for (const Section& section : sections_) {
-        if (SameName(section.name, name)) return &section;
-    }
-    return nullptr;
+    const auto found = sectionIndex_.constFind(Folded(name));
+    return found == sectionIndex_.cend() ? nullptr : &sections_[*found];
 }
 
 TMemIniFile::Section& TMemIniFile::sectionForWrite(const QString& name) {
-    for (Section& section : sections_) {
-        if (SameName(section.name, name)) return section;
-    }
-    sections_.push_back({name, {}});
+    const QString folded = Folded(name);
+    const auto found = sectionIndex_.constFind(folded);
+    if (found != sectionIndex_.cend()) return sections_[*found];
+    sectionIndex_.insert(folded, sections_.size());
+    sections_.push_back({name, {}, {}, false});
     return sections_.back();
 }
 
 const TMemIniFile::Entry* TMemIniFile::findEntry(const QString& section, const QString& key) const {
     const Section* found = findSection(section);
     if (!found || key.isEmpty()) return nullptr;
-    for (const Entry& entry : found->entries) {
-        if (!entry.key.isEmpty() && SameName(entry.key, key)) return &entry;
+    const auto entry = found->keys.constFind(Folded(key));
+    return entry == found->keys.cend() ? nullptr : &found->entries[*entry];
+}
+
+void TMemIniFile::AddEntry(Section& section, const QString& key, const QString& value) {
+    const QString folded = Folded(key);
+    if (section.keys.contains(folded)) {
+        section.repeatsKeys = true;
+    } else {
+        section.keys.insert(folded, section.entries.size());
     }
-    return nullptr;
+    section.entries.push_back({key, value});
 }
 
 QString TMemIniFile::ReadString(const QString& section, const QString& key,
@@ -178,20 +176,27 @@ void TMemIniFile::WriteString(const QString& section, const QString& key, const 
         return;
     }
     Section& target = sectionForWrite(section);
-    for (Entry& entry : target.entries) {
-        if (!entry.key.isEmpty() && SameName(entry.key, key)) {
-            entry.value = OnOneLine(value);
-            return;
-        }
+    const auto found = target.keys.constFind(Folded(key));
+    if (found != target.keys.cend()) {
+        target.entries[*found].value = OnOneLine(value);
+        return;
     }
-    target.entries.push_back({key, OnOneLine(value)});
+    AddEntry(target, key, OnOneLine(value));
 }
 
+// The entry stays in its place, marked, so that the positions the index holds stay true.
 void TMemIniFile::DeleteKey(const QString& section, const QString& key) {
-    for (Section& found : sections_) {
-        if (!SameName(found.name, section)) continue;
-        std::erase_if(found.entries,
-                      [&](const Entry& entry) { return !entry.key.isEmpty() && SameName(entry.key, key); });
+    const auto index = sectionIndex_.constFind(Folded(section));
+    if (index == sectionIndex_.cend() || key.isEmpty()) return;
+    Section& found = sections_[*index];
+    const QString folded = Folded(key);
+    const auto first = found.keys.constFind(folded);
+    if (first == found.keys.cend()) return;
+    found.entries[*first].deleted = true;
+    found.keys.erase(first);
+    if (!found.repeatsKeys) return;
+    for (Entry& entry : found.entries) {
+        if (!entry.key.isEmpty() && Folded(entry.key) == folded) entry.deleted = true;
     }
 }
 
@@ -281,24 +286,37 @@ QStringList TMemIniFile::ReadSection(const QString& section) const {
     QStringList keys;
     const Section* found = findSection(section);
     if (!found) return keys;
-    for (const Entry& entry : found->entries) {
-        if (!entry.key.isEmpty() && !keys.contains(entry.key, Qt::CaseInsensitive)) keys << entry.key;
+    for (std::size_t i = 0; i < found->entries.size(); ++i) {
+        const Entry& entry = found->entries[i];
+        if (entry.key.isEmpty() || entry.deleted) continue;
+        // A key the file holds twice is listed once, where it first stands.
+        if (!found->repeatsKeys || found->keys.value(Folded(entry.key)) == i) keys << entry.key;
     }
     return keys;
 }
 
-bool TMemIniFile::UpdateFile() {
+QString TMemIniFile::StoredText(const QString& value) const {
+    return TextAsStored(OnOneLine(value), encoding_);
+}
+
+QString TMemIniFile::Text() const {
     QString text;
-    for (const QString& line : preamble_) text += line + QStringLiteral("\r\n");
+    const QString lineEnd = QStringLiteral("\r\n");
+    for (const QString& line : preamble_) text += line + lineEnd;
     for (const Section& section : sections_) {
-        text += u'[' + section.name + QStringLiteral("]\r\n");
+        text += u'[' + section.name + u']' + lineEnd;
         for (const Entry& entry : section.entries) {
-            text +=
-                (entry.key.isEmpty() ? entry.value : entry.key + u'=' + entry.value) + QStringLiteral("\r\n");
+            if (entry.deleted) continue;
+            if (!entry.key.isEmpty()) text += entry.key + u'=';
+            text += entry.value + lineEnd;
         }
-        text += QStringLiteral("\r\n");
+        text += lineEnd;
     }
-    const std::string bytes = ToCp1251(text);
+    return text;
+}
+
+bool TMemIniFile::UpdateFile() {
+    const std::string bytes = EncodeFileText(Text(), encoding_);
     // What could not be read is never written over: it would be lost without a trace.
     if (problem_ == Problem::Unreadable) return false;
     // Never straight over the old file: every byte goes to a new one beside it, is checked and

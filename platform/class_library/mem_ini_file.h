@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QTime>
-#include <string_view>
 #include <vector>
+
+#include "platform/class_library/file_text.h"
 
 namespace platform {
 
@@ -13,9 +15,10 @@ namespace platform {
 // memory, written whole by UpdateFile. Sections and keys match without regard to letter case and
 // keep their order and first spelling; values are the rest of the line as written. What the file
 // holds besides keys (comments, blank lines, lines before the first section) is written back as
-// it was read. On disk the file is code page 1251 with CRLF line ends; LF alone is read as well,
-// and a file an editor saved as UTF-8 with a byte order mark is read as UTF-8 (and written back
-// in code page 1251).
+// it was read. On disk the file is code page 1251 with CRLF line ends; LF alone is read as well.
+// A file an editor saved as UTF-8 (with or without a byte order mark) is read as UTF-8 and
+// written back so, its mark kept as it came; a file in code page 1251 stays in it. A look-up and a
+// write cost the same however many keys the file holds.
 class TMemIniFile {
   public:
     // A missing file gives an empty ini. A file that cannot be read (anything but a regular file:
@@ -50,6 +53,12 @@ class TMemIniFile {
     QStringList ReadSections() const;
     QStringList ReadSection(const QString& section) const;  // its keys, in order
 
+    // How the file is written: as it was read, code page 1251 for a new one.
+    const TextEncoding& Encoding() const { return encoding_; }
+    // What a value written now reads as at the next load of the saved file: line breaks and zero
+    // characters are blanks, and in code page 1251 a character the page lacks is '?'.
+    QString StoredText(const QString& value) const;
+
     // Writes the whole file into a new file in the same folder, syncs it to disk and puts it in
     // the old one's place, so a failed write leaves the old file whole; a link is followed. False
     // when that failed, when a file that is not a regular file stands at the target, and for a
@@ -60,24 +69,32 @@ class TMemIniFile {
     struct Entry {
         QString key;  // empty for a line without '=' (kept as written)
         QString value;
+        bool deleted = false;
     };
     struct Section {
         QString name;
         std::vector<Entry> entries;
+        // Each key's first entry, by its name in any letter case. A key the file holds twice has
+        // its later entries unindexed: they are written back, and deleted with the first.
+        QHash<QString, std::size_t> keys;
+        bool repeatsKeys = false;
     };
     const Section* findSection(const QString& name) const;
     Section& sectionForWrite(const QString& name);
     const Entry* findEntry(const QString& section, const QString& key) const;
+    static void AddEntry(Section& section, const QString& key, const QString& value);
 
-    static QString DecodeText(std::string_view bytes);
     void Parse(const QString& text);
     static void DropTrailingBlankLines(Section& section);
+    QString Text() const;
 
     QString fileName_;
     enum class Problem { None, Unreadable, NotAnIni };
     Problem problem_ = Problem::None;
+    TextEncoding encoding_;
     QStringList preamble_;  // the lines before the first section, as they were read
     std::vector<Section> sections_;
+    QHash<QString, std::size_t> sectionIndex_;  // by the name in any letter case
 };
 
 }  // namespace platform

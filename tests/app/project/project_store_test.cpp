@@ -11,6 +11,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/class_library/mem_ini_file.h"
 #include "platform/system/clock.h"
@@ -128,6 +129,55 @@ TEST_F(ProjectStore, TheSettingsFileKeepsItsTwoListsAndProjectsKeepTheRest) {
     EXPECT_EQ(f.edit->text(), "page");
     EXPECT_EQ(Items(f.serials), (QStringList{"S1", "", "S2", "T9"})) << "opened twice, nothing doubled";
     EXPECT_EQ(Cell(f.methods, 1, 1), "?") << "the grid follows the settings file";
+}
+
+// A list never grows by a load and a save, whatever its names hold: the byte 0x98, which code
+// page 1251 leaves unassigned, comes back as it was, and a name with a letter the file's page
+// lacks is the same name as what its save reads back as.
+TEST_F(ProjectStore, ALoadAndASaveNeverGrowAList) {
+    const struct {
+        const char* name;
+        std::string file;                     // the settings file at the start, the project as well
+        QStringList typedNames;               // added to the name list before the first save
+        QStringList typedSerials;             // and to the serials
+        std::vector<std::string> savedLines;  // lines the save holds
+    } cases[] = {
+        {"byte 98 in code page 1251",
+         "[SN_GHV_LIST]\r\ncbZavNo_str0=N\x98 1\r\n[FrameTest1]\r\nComboBoxModel_1_str0=\xCC\x98-7\r\n"
+         "ComboBoxModel_1_str1=\xC4\xD0\xCA-7 \r\nComboBoxModel_1=0\r\n",
+         {},
+         {},
+         {"cbZavNo_str0=N\x98 1\r\n", "ComboBoxModel_1_str0=\xCC\x98-7\r\n"}},
+        {"letters code page 1251 lacks",
+         "[A]\r\nk=\xCC\r\n",
+         {U("Датчик Ω"), U("ΩМЕГА")},
+         {U("№ Ω-1")},
+         {"=\xC4\xE0\xF2\xF7\xE8\xEA ?\r\n", "=?\xCC\xC5\xC3\xC0\r\n", "cbZavNo_str0=\xB9 ?-1\r\n"}},
+        {"UTF-8", "[A]\r\nk=\xD0\x9C\r\n", {U("Датчик Ω")}, {U("№ Ω-1")}, {"=Датчик Ω\r\n", "=№ Ω-1\r\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        project_testing::TestForm form;
+        const project::ProjectScope own{form.forms(), scope.settingsPath, nullptr, {}};
+        WriteBytes(settings(), c.file);
+        ASSERT_EQ(LoadSaveProject(own, "", false), 0);
+        form.names->addItems(c.typedNames);
+        form.serials->addItems(c.typedSerials);
+        ASSERT_EQ(LoadSaveProject(own, "", true), 0);
+        const QStringList names = Items(form.names);
+        const QStringList serials = Items(form.serials);
+        const std::string saved = ReadBytes(settings());
+        for (const std::string& line : c.savedLines)
+            EXPECT_NE(saved.find(line), std::string::npos) << testing_support::Visible(line);
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_EQ(LoadSaveProject(own, "", false), 0);
+            EXPECT_EQ(Items(form.names), names);
+            EXPECT_EQ(Items(form.serials), serials);
+            ASSERT_EQ(LoadSaveProject(own, "", true), 0);
+            EXPECT_EQ(testing_support::Visible(ReadBytes(settings())), testing_support::Visible(saved));
+        }
+    }
 }
 
 TEST_F(ProjectStore, AMissingProjectStillLoadsTheSettingsLists) {

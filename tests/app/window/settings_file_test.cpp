@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -231,28 +232,31 @@ TEST_F(SettingsFile, TheNoticeIsARealWarningBoxAtStart) {
     EXPECT_NE(window->SetupRecord, nullptr);
 }
 
-// As an editor may save it: UTF-8 with a byte order mark, right before the first section or before
-// comments of the user's own. One start and one close after another keep the six method documents
-// and every comment, written back in code page 1251.
-TEST_F(SettingsFile, OneSavedByAnEditorAsUtf8KeepsItsFirstSectionAndItsComments) {
+// Most editors on Linux save UTF-8, many without a byte order mark. Such a settings file is read
+// as UTF-8 (the names go onto protocols), a name list gains no name it has, and the close writes it
+// back as UTF-8, with its mark as it came and its comments where they stood.
+TEST_F(SettingsFile, OneSavedByAnEditorAsUtf8IsReadAndSavedAsUtf8) {
     const char* documents[6] = {"ДДМ-100",    "МИ 2124-90",    "ДРК-7",
                                 "МП 41-2010", "ГОСТ 8.092-73", "МИ 1997-89"};
+    const char* models[13] = {"нет",    "УЛМ-41", "УЛМ-41К", "УЛМ-41К2", "УЛМ-41Т",  "УЛМ-41Р", "УЛМ-52/В3",
+                              "УЛМ-63", "ДРК-7 ", "ДРК-8",   "ТОРВИН-3", "ФЕЛДАР-9", "Добавить"};
     const struct {
         const char* name;
-        std::string head;       // before the byte order mark is taken away
-        std::string savedHead;  // what the saved file begins with
+        std::string head;  // what comes before the first section
     } cases[] = {
-        {"the mark before the first section", "\xEF\xBB\xBF", "[Doc_MP]\r\n"},
-        {"the mark before comments", "\xEF\xBB\xBF; Рабочее место ЗКВ-7\r\n; документы правит метролог\r\n",
-         "; \xD0\xE0\xE1\xEE\xF7\xE5\xE5 \xEC\xE5\xF1\xF2\xEE \xC7\xCA\xC2-7\r\n; "
-         "\xE4\xEE\xEA\xF3\xEC\xE5\xED\xF2\xFB "
-         "\xEF\xF0\xE0\xE2\xE8\xF2 \xEC\xE5\xF2\xF0\xEE\xEB\xEE\xE3\r\n[Doc_MP]\r\n"},
+        {"no mark", ""},
+        {"no mark, comments", "; Рабочее место ЗКВ-7\r\n; документы правит метролог\r\n"},
+        {"the mark before the first section", "\xEF\xBB\xBF"},
+        {"the mark before comments", "\xEF\xBB\xBF; Рабочее место ЗКВ-7\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string text = c.head + "[Doc_MP]\r\n";
         for (int n = 0; n < 6; ++n) text += "sg_MP_str" + std::to_string(n) + "=" + documents[n] + "\r\n";
-        text += "; конец списка\r\n\r\n[SN_GHV_LIST]\r\ncbZavNo_str0=1001\r\n\r\n";
+        text += "; конец списка\r\n\r\n[SN_GHV_LIST]\r\ncbZavNo_str0=1001\r\n\r\n[FrameTune1]\r\n";
+        text += "ed_OwnerName=Сидоров С.С.\r\n";
+        for (int n = 0; n < 13; ++n)
+            text += "ComboBoxModel_1_str" + std::to_string(n) + "=" + models[n] + "\r\n";
         WriteFile(settingsPath(), text);
         for (int round = 1; round <= 2; ++round) {
             SCOPED_TRACE(round);
@@ -263,17 +267,24 @@ TEST_F(SettingsFile, OneSavedByAnEditorAsUtf8KeepsItsFirstSectionAndItsComments)
             for (int n = 0; n < 6; ++n) EXPECT_EQ(grid->item(n / 2, n % 2)->text(), U(documents[n])) << n;
             EXPECT_EQ(grid->item(3, 0)->text(), "?");
             EXPECT_EQ(window->FrameTune1->cbZavNo->itemText(0), "1001");
+            EXPECT_EQ(window->FrameTune1->ed_OwnerName->text(), U("Сидоров С.С."));
+            const QComboBox* list = window->FrameTune1->ComboBoxModel_1;
+            ASSERT_EQ(list->count(), 13);
+            for (int n = 0; n < 13; ++n) EXPECT_EQ(list->itemText(n), U(models[n])) << n;
             dialogs.answer(platform::IDYES);
             ASSERT_TRUE(window->close());
             stop();
         }
         const std::string saved = ReadFile(settingsPath());
-        const std::string firstDocument = "sg_MP_str0=\xC4\xC4\xCC-100\r\n";
-        EXPECT_EQ(testing_support::Visible(saved.substr(0, c.savedHead.size() + firstDocument.size())),
-                  testing_support::Visible(c.savedHead + firstDocument));
-        EXPECT_NE(
-            saved.find("sg_MP_str5=\xCC\xC8 1997-89\r\n; \xEA\xEE\xED\xE5\xF6 \xF1\xEF\xE8\xF1\xEA\xE0\r\n"),
-            std::string::npos);
+        const std::string opening = c.head + "[Doc_MP]\r\nsg_MP_str0=ДДМ-100\r\n";
+        EXPECT_EQ(testing_support::Visible(saved.substr(0, opening.size())),
+                  testing_support::Visible(opening));
+        for (const std::string expected :
+             {"sg_MP_str5=МИ 1997-89\r\n; конец списка\r\n", "ed_OwnerName=Сидоров С.С.\r\n",
+              "ComboBoxModel_1_str10=ТОРВИН-3\r\nComboBoxModel_1_str11=ФЕЛДАР-9\r\n"
+              "ComboBoxModel_1_str12=Добавить\r\n"})
+            EXPECT_NE(saved.find(expected), std::string::npos) << testing_support::Visible(expected);
+        EXPECT_EQ(saved.find("ComboBoxModel_1_str13"), std::string::npos);
     }
 }
 

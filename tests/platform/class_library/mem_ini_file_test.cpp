@@ -104,7 +104,7 @@ TEST_F(MemIniFile, ARoundTripKeepsOrderAndLinesItDoesNotUnderstand) {
 
 // What a load and a save with no change in between write back: the file as it was, byte for byte,
 // except where noted. Comments and blank lines are nobody's keys and are kept where they stand,
-// also before the first section; a byte order mark is no text.
+// also before the first section; a byte order mark is no text, and is written back as it came.
 TEST_F(MemIniFile, ALoadAndSaveWritesBackWhatItRead) {
     const std::string bom = "\xEF\xBB\xBF";
     const struct {
@@ -128,17 +128,14 @@ TEST_F(MemIniFile, ALoadAndSaveWritesBackWhatItRead) {
         {"blank lines between sections are one", "[A]\r\nk=v\r\n\r\n\r\n\r\n[B]\r\nx=1\r\n[C]\r\ny=2",
          "[A]\r\nk=v\r\n\r\n[B]\r\nx=1\r\n\r\n[C]\r\ny=2\r\n\r\n", "C", "y", "2"},
         {"a comment only", "; nothing yet\r\n", "", "A", "k", ""},
-        {"a byte order mark", bom + "[Doc_MP]\r\nsg_MP_str0=doc\r\n\r\n",
-         "[Doc_MP]\r\nsg_MP_str0=doc\r\n\r\n", "Doc_MP", "sg_MP_str0", "doc"},
-        {"a byte order mark and a comment", bom + "; note\r\n[A]\r\nk=v\r\n\r\n",
-         "; note\r\n[A]\r\nk=v\r\n\r\n", "A", "k", "v"},
+        {"a byte order mark", bom + "[Doc_MP]\r\nsg_MP_str0=doc\r\n\r\n", "", "Doc_MP", "sg_MP_str0", "doc"},
+        {"a byte order mark and a comment", bom + "; note\r\n[A]\r\nk=v\r\n\r\n", "", "A", "k", "v"},
         // The letter И is D0 98 in UTF-8; byte 98 is no character of code page 1251.
         {"a byte order mark before UTF-8 text",
-         bom + "[Doc_MP]\r\nsg_MP_str0=\xD0\x9C\xD0\x98 2124-90\r\n\r\n",
-         "[Doc_MP]\r\nsg_MP_str0=\xCC\xC8 2124-90\r\n\r\n", "Doc_MP", "sg_MP_str0",
+         bom + "[Doc_MP]\r\nsg_MP_str0=\xD0\x9C\xD0\x98 2124-90\r\n\r\n", "", "Doc_MP", "sg_MP_str0",
          QString::fromUtf8("МИ 2124-90")},
-        {"a byte order mark before code page 1251 text", bom + "[A]\r\nk=\xCC\xC8\r\n\r\n",
-         "[A]\r\nk=\xCC\xC8\r\n\r\n", "A", "k", QString::fromUtf8("МИ")},
+        {"a byte order mark before code page 1251 text", bom + "[A]\r\nk=\xCC\xC8\r\n\r\n", "", "A", "k",
+         QString::fromUtf8("МИ")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
