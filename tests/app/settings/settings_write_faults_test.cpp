@@ -19,6 +19,7 @@
 #include "app/model/device_clock.h"
 #include "app/settings/frame_settings.h"
 #include "link/exchange_state.h"
+#include "link/my_comm.h"
 #include "platform/class_library/utf8_literal.h"
 #include "platform/system/clock.h"
 #include "sim/hosts.h"
@@ -94,7 +95,8 @@ class SettingsWrites : public WindowTest {
             host.service(nowMs);
             if (instrument.requests().size() > asked) nowMs += answerMs;
             host.service(nowMs);
-            if (line.pendingToHost() > 0) {
+            // A closed port takes nothing; the next send discards what came meanwhile.
+            if (line.pendingToHost() > 0 && window->Comm->IsOpen()) {
                 window->TimerRxTimer();
             } else if (page->TimerYearTurn->isActive()) {
                 nowMs += kYearTurnPauseMs;
@@ -248,6 +250,147 @@ TEST_F(SettingsWrites, AWriteCutAfterItsFirstBlockSaysSoAndTheNextOneFinishesIt)
         EXPECT_EQ(instrument.blockAt(2, 16, 48), Bytes(whole)) << c.name;
         EXPECT_EQ(instrument.blockAt(2, 16, 48), Bytes(page->Conf)) << c.name << ": the page's record";
         EXPECT_EQ(page->cfgNo_2->text(), "0000077") << c.name;
+    }
+}
+
+// A write in the last seconds of a year reads the clock again, with a pause between reads, until
+// the year has turned, so the year it sends back is the one the clock has when the record lands;
+// bounded by time on the program's tick counter, whatever the line's speed.
+TEST_F(SettingsWrites, AWriteAsTheYearTurnsNeverSetsTheClockBackAndWaitsOnlyAsLongAsTheTurnTakes) {
+    page->ReadConf->click();
+    ASSERT_TRUE(run());
+    const QDateTime lastSeconds(QDate(2025, 12, 31), QTime(23, 59, 56));
+    const struct {
+        const char* line;
+        std::uint32_t answerMs;
+        int stepMs;  // between two start times
+    } lines[] = {{"fast", 20, 10}, {"slow", 600, 100}};
+    for (const auto& l : lines) {
+        answerMs = l.answerMs;
+        for (int startMs = 500; startMs <= 4000; startMs += l.stepMs) {
+            const std::string name =
+                std::string(l.line) + " answers, " + std::to_string(startMs) + " ms after 23:59:56";
+            const QDateTime start = lastSeconds.addMSecs(startMs);
+            startClock(start.addMSecs(-(startMs % 1000)), startMs % 1000);
+            const std::uint32_t clickedMs = nowMs;
+            instrument.clearRequests();
+            page->WriteConf->click();
+            ASSERT_TRUE(run()) << name;
+            ASSERT_TRUE(dialogs.shown.empty()) << name;
+            ASSERT_EQ(instrument.requests().back(), "1;11;49;0;1;0;") << name;
+            ASSERT_GE(instrumentClock(), lastSeconds) << name << ": the clock went back";
+            ASSERT_EQ(instrument.byteAt(2, 16), instrumentClock().date().year() - 2000) << name;
+            ASSERT_LE(nowMs - clickedMs, kYearTurnWaitMs + 8 * answerMs) << name;
+        }
+    }
+}
+
+// A clock that does not count is not waited for, though its stop bit is clear.
+TEST_F(SettingsWrites, AWriteToAClockStandingInTheLastSecondsOfAYearIsNotHeldBack) {
+    page->ReadConf->click();
+    ASSERT_TRUE(run());
+    for (const std::uint32_t answer : {20u, 600u}) {
+        answerMs = answer;
+        startClock(QDateTime(QDate(2025, 12, 31), QTime(23, 59, 58)), 0);
+        instrument.holdClock(true);
+        const std::uint32_t clickedMs = nowMs;
+        page->WriteConf->click();
+        ASSERT_TRUE(run()) << answer;
+        EXPECT_TRUE(dialogs.shown.empty()) << answer;
+        EXPECT_EQ(instrument.byteAt(2, 16), 25) << answer << ": the year the clock has";
+        EXPECT_LE(nowMs - clickedMs, 1000 + kYearTurnPauseMs + 8 * answerMs) << answer;
+        instrument.holdClock(false);
+    }
+}
+
+// Every multi-request write of the page, with one fault at each of its requests in turn: afterwards
+// the instrument holds what it held or the whole write, or the user's message says what it may
+// hold; no write that did not happen passes for done; the clock runs; the window answers.
+TEST_F(SettingsWrites, AFaultAtAnyRequestOfAWriteLeavesTheInstrumentAsTheUserIsTold) {
+    struct Write {
+        const char* name;
+        std::size_t requests;  // when nothing fails
+        std::function<void()> prepare;
+        QPushButton* button;
+        std::function<std::vector<int>()> state;  // what the write changes in the instrument
+        std::vector<int> written;
+        QString mayHoldEither;  // the part of a message that says the instrument may hold either
+    };
+    const auto settings = [&] {
+        const std::vector<std::uint8_t> bytes = instrument.blockAt(2, 16, 48);
+        return std::vector<int>(bytes.begin(), bytes.end());
+    };
+    TDeviceSettings changed = InstrumentsSettings();
+    changed.Averaging = 9;
+    changed.SensorNo[1] = 77;
+    const std::vector<std::uint8_t> changedBytes = Bytes(changed);
+    const Write writes[] = {
+        {"settings", 5,
+         [&] {
+             page->ReadConf->click();
+             ASSERT_TRUE(run());
+             page->cfgApprox->setValue(9);
+             page->cfgNo_2->setText("77");
+         },
+         page->WriteConf, settings, std::vector<int>(changedBytes.begin(), changedBytes.end()),
+         kPartlyWritten},
+        {"clock",
+         2,
+         [&] {
+             page->DatePicker->setDate(QDate(2027, 3, 4));
+             page->TimePicker->setTime(QTime(5, 6, 7));
+         },
+         page->WriteDT,
+         [&] {
+             const QDate date = instrumentClock().date();
+             return std::vector<int>{date.year(), date.month(), date.day()};
+         },
+         {2027, 3, 4},
+         kClockMayBeOld},
+        {"factory number",
+         1,
+         [&] { page->ebZavNo->setText("321"); },
+         page->BtnSetZavNo,
+         [&] { return std::vector<int>{instrument.wordAt(3, 30)}; },
+         {321},
+         {}},
+    };
+    const struct {
+        const char* name;
+        Fault fault;
+    } faults[] = {
+        {"no answer", Fault::Mute()}, {"error code", Fault::Error(9)},    {"bad CRC", Fault::Corrupt()},
+        {"late", Fault::Delay(1500)}, {"lost on the way", Fault::Lost()},
+    };
+    for (const Write& w : writes) {
+        for (std::size_t at = 0; at < w.requests; ++at) {
+            for (const auto& f : faults) {
+                const std::string name =
+                    std::string(w.name) + ", request " + std::to_string(at + 1) + ", " + f.name;
+                instrument.setBlock(2, 16, Bytes(InstrumentsSettings()));
+                instrument.setWord(3, 30, 12345);
+                startClock(QDateTime(QDate(2026, 6, 15), QTime(10, 0, 0)), 0);
+                w.prepare();
+                const std::vector<int> before = w.state();
+                ASSERT_NE(before, w.written) << name;
+                dialogs.shown.clear();
+                instrument.clearRequests();
+                instrument.pushFault(Fault::Delay(0), static_cast<int>(at));
+                instrument.pushFault(f.fault);
+                w.button->click();
+                ASSERT_TRUE(run()) << name;
+                EXPECT_LE(dialogs.shown.size(), 1u) << name;
+                const QString told = dialogs.shown.empty() ? QString() : dialogs.texts().front();
+                const std::vector<int> after = w.state();
+                if (told.isEmpty()) {
+                    EXPECT_EQ(after, w.written) << name << ": nothing said, so all written";
+                } else if (after != before && after != w.written) {
+                    EXPECT_TRUE(told.endsWith(w.mayHoldEither)) << name << ": " << told.toStdString();
+                }
+                EXPECT_FALSE(clockStopBit()) << name;
+                expectTheClockRunsAndTheWindowAnswers(name);
+            }
+        }
     }
 }
 
