@@ -3,6 +3,7 @@
 // moves with every exchange, every countdown tick and every pause of the page.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QTimer>
+#include <algorithm>
 #include <climits>
 #include <ctime>
 #include <functional>
@@ -100,7 +102,11 @@ class SettingsWrites : public WindowTest {
                 window->TimerRxTimer();
             } else if (page->TimerYearTurn->isActive()) {
                 nowMs += kYearTurnPauseMs;
-                page->TimerYearTurnTimer();
+                if (pauseThroughEventLoop) {
+                    QCoreApplication::processEvents();
+                } else {
+                    page->TimerYearTurnTimer();
+                }
             } else if (TimeoutTicks >= 0 || instrument.hasPendingOutput()) {
                 nowMs += 100;
                 window->TimerRSTimeoutTimer();
@@ -141,6 +147,7 @@ class SettingsWrites : public WindowTest {
     std::uint32_t nowMs = 1000;
     std::uint32_t answerMs = 20;
     std::size_t requestsCarried = SIZE_MAX;  // requests the line carries before it is cut
+    bool pauseThroughEventLoop = false;      // the page's pause ends by its timer, not by the test
     sim::Instrument instrument{1};
     sim::MemoryHost host{instrument, line};
     TFrameZKV_Settings* page = nullptr;
@@ -301,6 +308,23 @@ TEST_F(SettingsWrites, AWriteToAClockStandingInTheLastSecondsOfAYearIsNotHeldBac
         EXPECT_LE(nowMs - clickedMs, 1000 + kYearTurnPauseMs + 8 * answerMs) << answer;
         instrument.holdClock(false);
     }
+}
+
+// The pause is the page's own timer: through the event loop (its interval made nothing, so the test
+// does not wait) it reads the clock again until the year has turned.
+TEST_F(SettingsWrites, ThePauseBeforeTheNextClockReadEndsByThePagesTimer) {
+    page->ReadConf->click();
+    ASSERT_TRUE(run());
+    pauseThroughEventLoop = true;
+    page->TimerYearTurn->setInterval(0);
+    startClock(QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59)), 0);
+    instrument.clearRequests();
+    page->WriteConf->click();
+    ASSERT_TRUE(run());
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(instrument.byteAt(2, 16), 26);
+    const std::vector<std::string>& requests = instrument.requests();
+    EXPECT_GT(std::count(requests.begin(), requests.end(), std::string("1;10;0;2;4;")), 2);
 }
 
 // Every multi-request write of the page, with one fault at each of its requests in turn: afterwards
