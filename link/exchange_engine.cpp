@@ -64,6 +64,10 @@ void DeliverToRequester() {
     if (code != 0) {
         if (row && row->error == ErrorTreatment::Dropped) return;
         if (row && row->error == ErrorTreatment::EndsSilently) return EndExchange();
+        if (row && row->error == ErrorTreatment::HandlerDecides && row->onError) {
+            const std::function<void(int)> decide = row->onError;
+            return decide(code);
+        }
         if (row && row->beforeStandardError) row->beforeStandardError(code);
         StandardErrorTreatment(code);
         return;
@@ -137,7 +141,11 @@ void TimerRSTimeoutTimer() {
         TimeoutTicks = -1;
         ShowLinkState(false);
         ClearPanel1();
-        if (UiExchange) {
+        const AnswerRoute* owner = UiExchange ? RouteOf(Requester) : nullptr;
+        if (owner && owner->timeout == TimeoutTreatment::HandlerDecides && owner->onTimeout) {
+            const std::function<void()> decide = owner->onTimeout;
+            decide();
+        } else if (UiExchange) {
             UiExchange = false;
             CloseMainPort();
             const AnswerRoute* row = RouteOf(Requester);

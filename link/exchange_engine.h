@@ -31,8 +31,12 @@ void RegisterWork(std::uint8_t workState, WorkStepFunction step);
 // How a one-shot answer to a requester is handled.
 enum class AfterAnswer { HandlerDecides, StaysOpen, Ends };
 // Standard: the instrument's error text, then the exchange ends. Dropped: nothing happens, the
-// exchange stays open. EndsSilently: the exchange ends without a message.
-enum class ErrorTreatment { Standard, Dropped, EndsSilently };
+// exchange stays open. EndsSilently: the exchange ends without a message. HandlerDecides: the code
+// goes to onError, which ends the exchange or goes on with it.
+enum class ErrorTreatment { Standard, Dropped, EndsSilently, HandlerDecides };
+// Standard: "Нет связи с устройством!", the exchange ends, then onTimeout. HandlerDecides: onTimeout
+// alone, with the exchange still open: it ends it with its own message or goes on with it.
+enum class TimeoutTreatment { Standard, HandlerDecides };
 
 struct AnswerRoute {
     const QObject* requester = nullptr;
@@ -41,6 +45,8 @@ struct AnswerRoute {
     ErrorTreatment error = ErrorTreatment::Standard;
     std::function<void(int code)> beforeStandardError;
     std::function<void()> onTimeout;
+    TimeoutTreatment timeout = TimeoutTreatment::Standard;
+    std::function<void(int code)> onError;
 };
 void RegisterAnswerRoute(AnswerRoute row);
 void ClearAnswerRoutes();

@@ -170,6 +170,10 @@ float Instrument::floatAt(int type, int reg) const {
     return value;
 }
 
+void Instrument::startClock(const std::tm& local, std::uint32_t nowMs, std::uint32_t msIntoSecond) {
+    clock_.Start(memory(2), local, nowMs, msIntoSecond);
+}
+
 void Instrument::setSource(int source, double value) { sources_[source] = platform::FormatFixed(value, 4); }
 
 void Instrument::setSourceText(int source, std::string text) { sources_[source] = std::move(text); }
@@ -227,6 +231,10 @@ void Instrument::handleFrame(std::string_view frame, std::uint32_t nowMs) {
     if (!detect && address != address_) return;
 
     requests_.emplace_back(body);
+    if (!faults_.empty() && faults_.front().kind == Fault::Unheard) {
+        faults_.pop_front();
+        return;
+    }
     if (crc != BodyCrc(body)) return queue(ErrorAnswer(address_, kBadChecksum), nowMs);
     if (detect) return queue(ErrorAnswer(address_, kDetectCode), nowMs);
     clock_.Advance(memory(2), nowMs);
@@ -342,6 +350,7 @@ void Instrument::queue(std::string frame, std::uint32_t nowMs) {
             case Fault::Split: parts = std::max(1, fault.parts); break;
             case Fault::Late: due = nowMs + fault.delayMs; break;
             case Fault::OtherData: frame = DataAnswer(address_, fault.data); break;
+            case Fault::Unheard: break;  // taken when the request came
         }
     }
     const std::size_t size = frame.size();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <string>
@@ -13,7 +14,9 @@ namespace sim {
 
 // What the simulated instrument does to its next answer, on demand of a test.
 struct Fault {
-    enum Kind { ErrorCode, BadCrc, Silence, Noise, Split, Late, OtherData };
+    // Unheard: the request is lost on its way in; the instrument neither acts on it nor answers.
+    // Every other kind acts on the request and changes only its answer.
+    enum Kind { ErrorCode, BadCrc, Silence, Noise, Split, Late, OtherData, Unheard };
     Kind kind = Silence;
     int errorCode = 0;         // ErrorCode: answer "$code" instead
     std::string noise;         // Noise: bytes sent before the frame
@@ -28,6 +31,7 @@ struct Fault {
     static Fault SplitInto(int count) { return make(Split, [&](Fault& f) { f.parts = count; }); }
     static Fault Delay(std::uint32_t ms) { return make(Late, [&](Fault& f) { f.delayMs = ms; }); }
     static Fault AnswerWith(std::string text) { return make(OtherData, [&](Fault& f) { f.data = std::move(text); }); }
+    static Fault Lost() { return make(Unheard, [](Fault&) {}); }
 
 private:
     template <typename Set>
@@ -76,6 +80,11 @@ public:
         float milliamps = 0.0f;
     };
     const Emulation& emulation() const { return emulation_; }
+
+    // The clock set to a local time and running, the given milliseconds into its second, from nowMs on.
+    void startClock(const std::tm& local, std::uint32_t nowMs, std::uint32_t msIntoSecond);
+    // A clock whose crystal stopped: it stands though its stop bit is clear.
+    void holdClock(bool held) { clock_.setHeld(held); }
 
     // The most bytes the instrument puts into the answer to a block read (32 at most).
     void setBlockLimit(std::size_t bytes) { blockLimit_ = bytes; }

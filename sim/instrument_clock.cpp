@@ -55,9 +55,18 @@ void InstrumentClock::Set(std::vector<std::uint8_t>& memory, const std::tm& loca
           {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec});
 }
 
+void InstrumentClock::Start(std::vector<std::uint8_t>& memory, const std::tm& local, std::uint32_t nowMs,
+                            std::uint32_t msIntoSecond) {
+    Set(memory, local);
+    memory[kControl] = 0;
+    lastMs_ = nowMs;
+    pendingMs_ = msIntoSecond % 1000;
+}
+
 void InstrumentClock::Advance(std::vector<std::uint8_t>& memory, std::uint32_t nowMs) {
     const std::uint32_t elapsed = lastMs_ ? nowMs - *lastMs_ : 0;
     lastMs_ = nowMs;
+    if (held_) return;
     if (memory[kControl] & kStopBit) {
         pendingMs_ = 0;
         return;

@@ -17,8 +17,13 @@ class InstrumentClock {
     static void Set(std::vector<std::uint8_t>& memory, const std::tm& local);
     // Moves the clock on by the time passed since the previous call (nothing on the first one).
     void Advance(std::vector<std::uint8_t>& memory, std::uint32_t nowMs);
+    // Sets the local time with the stop bit clear, msIntoSecond into its second at nowMs.
+    void Start(std::vector<std::uint8_t>& memory, const std::tm& local, std::uint32_t nowMs,
+               std::uint32_t msIntoSecond);
+    void setHeld(bool held) { held_ = held; }
 
   private:
+    bool held_ = false;
     std::optional<std::uint32_t> lastMs_;
     std::uint64_t pendingMs_ = 0;
 };

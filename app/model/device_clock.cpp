@@ -83,3 +83,24 @@ bool ClockTurnsYearSoon(std::string_view blockHex) {
     if (!time || !date || date->month() != 12 || date->day() != 31) return false;
     return time->secsTo(QTime(23, 59, 59)) < kYearTurnMarginSeconds;
 }
+
+bool YearTurnWait::MustWait(std::string_view blockHex, std::uint32_t askedMs, std::uint32_t answeredMs) {
+    constexpr std::size_t kTimeAt = 4;
+    constexpr std::uint32_t kSecondMs = 1000;
+    if (!ClockTurnsYearSoon(blockHex)) return false;
+    const QTime time = DeviceTimeFromHex(blockHex.substr(kTimeAt)).value_or(QTime());
+    if (!waiting_) {
+        waiting_ = true;
+        firstAskedMs_ = askedMs;
+        shown_ = time;
+        shownSinceMs_ = answeredMs;
+        return true;
+    }
+    if (answeredMs - firstAskedMs_ >= kYearTurnWaitMs) return false;
+    // Read a second or more after the answer that first showed it, the same time means a clock
+    // that does not count: it turns no year.
+    if (time == shown_) return askedMs - shownSinceMs_ < kSecondMs;
+    shown_ = time;
+    shownSinceMs_ = answeredMs;
+    return true;
+}

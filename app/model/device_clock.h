@@ -45,6 +45,26 @@ inline constexpr int kYearTurnMarginSeconds = 3;
 // 31 December. A standing clock, or one whose time or date cannot be read, turns no year.
 bool ClockTurnsYearSoon(std::string_view blockHex);
 
+// A settings write that finds the clock in those seconds reads it again, with this pause between
+// reads, until it has passed midnight; never longer than this on the program's tick counter.
+inline constexpr int kYearTurnPauseMs = 200;
+inline constexpr std::uint32_t kYearTurnWaitMs = (kYearTurnMarginSeconds + 2) * 1000;
+
+// Decides, clock read by clock read, whether a settings write waits for the year to turn. Times
+// are the program's tick counts (milliseconds) when a read was sent and when it was answered.
+class YearTurnWait {
+  public:
+    // True when the write must pause and read the clock again: the clock may turn the year before
+    // the write lands. Never after the wait's bound, and not for a clock whose seconds stand.
+    bool MustWait(std::string_view blockHex, std::uint32_t askedMs, std::uint32_t answeredMs);
+
+  private:
+    bool waiting_ = false;
+    std::uint32_t firstAskedMs_ = 0;
+    QTime shown_;                     // the time the clock showed last
+    std::uint32_t shownSinceMs_ = 0;  // the answer that first showed it
+};
+
 // The clock's date once its year is known: the day and month of the first step in that year, or
 // nothing when they form no date in it.
 std::optional<QDate> DeviceDateInYear(const QDate& dayAndMonth, int yearByte);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
 
@@ -100,6 +101,10 @@ TFrameZKV_Settings::TFrameZKV_Settings(QWidget* parent) : QWidget(parent), Conf(
     BuildFactoryNumber();
     BuildClock();
     BuildZeroSetting();
+    TimerYearTurn = new QTimer(this);
+    TimerYearTurn->setObjectName("TimerYearTurn");
+    TimerYearTurn->setSingleShot(true);
+    TimerYearTurn->setInterval(kYearTurnPauseMs);
 
     auto* right = new QVBoxLayout;
     right->addWidget(GroupBox8);
@@ -252,6 +257,7 @@ void TFrameZKV_Settings::ConnectHandlers() {
     connect(WriteDT, &QPushButton::clicked, this, [this] { WriteDTClick(WriteDT); });
     connect(WriteSystemDT, &QPushButton::clicked, this, [this] { WriteSystemDTClick(WriteSystemDT); });
     connect(Btn_SetZero, &QPushButton::clicked, this, [this] { Btn_SetZeroClick(Btn_SetZero); });
+    connect(TimerYearTurn, &QTimer::timeout, this, [this] { TimerYearTurnTimer(); });
     for (QLineEdit* edit : {cfgHiP, cfgLoP, ebLowEtl, ebHiEtl}) InstallKeyFilter(edit, &cfgHiPKeyPress);
     for (QLineEdit* edit : {cfgNo_1, cfgNo_2, cfgNo_3, cfgNo_4, ebZavNo})
         InstallKeyFilter(edit, &cfgNo_1KeyPress);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/model/device_clock.h"
 #include "app/model/device_settings.h"
 #include "link/exchange_engine.h"
 
@@ -21,6 +22,7 @@ class QObject;
 class QPushButton;
 class QSpinBox;
 class QTimeEdit;
+class QTimer;
 
 // What the settings page reaches outside itself; the main window wires them up.
 struct SettingsPageHooks {
@@ -58,7 +60,10 @@ class TFrameZKV_Settings : public QWidget {
     // The two views of the reference: type 43 (its own unit and range) or any other.
     void ShowReferenceType(bool type43);
     void WriteConfClick(QObject* sender);
+    // One answer of the settings write's step machine.
     void RxWriteConf(const char* answerText);
+    // The pause between two clock reads of a settings write in the last seconds of a year is over.
+    void TimerYearTurnTimer();
 
     // Clock.
     void ReadDTClick(QObject* sender);
@@ -126,12 +131,28 @@ class TFrameZKV_Settings : public QWidget {
     QGroupBox* GroupBoxSetZerro;
     QPushButton* Btn_SetZero;
 
+    QTimer* TimerYearTurn;  // single shot: the settings write's pause before it reads the clock again
+
     TDeviceSettings Conf;  // the settings record
-    int FRxStage = 0;      // stage of the running answer-driven machine (settings read or write, clock read)
+    int FRxStage = 0;      // stage of the settings read and the clock read
     int FirstPartLen = 0;  // record bytes the first answer of the current settings read carried
     SettingsPageHooks Hooks;
 
   private:
+    // The settings write's stages, in the order they run; a stage whose work is done is skipped.
+    enum class SettingsWrite {
+        Idle,
+        ReadsMissingSettings,  // record bytes neither read from this instrument nor set on the page
+        ReadsClock,            // the clock: a write must not land as the year turns
+        PausesForYearTurn,     // the clock is in the last seconds of a year: read it again soon
+        ReadsOwnSettings,      // the year and the archive word as the instrument has them now
+        WritesFirstBlock,      // record bytes 0..31
+        WritesSecondBlock,     // record bytes 32..47
+        WritesClosingCommand,
+    };
+    // The clock write's stages: the block stops the clock and sets it, the start lets it count.
+    enum class ClockWrite { Idle, WritesBlock, StartsClock };
+
     void BuildSettings();
     void BuildFactoryNumber();
     void BuildClock();
@@ -139,12 +160,15 @@ class TFrameZKV_Settings : public QWidget {
     void ConnectHandlers();
     SettingsView ReadForm() const;
     SettingsView FormAsTaken() const;
-    void ReadMissingSettings();
-    void TakeMissingSettings(const char* answerText);
-    void TakeClock(const char* answerText);
-    void ReadOwnSettings();
+    AnswerRoute SettingsWriteRoute();
+    SettingsWrite NextSettingsWriteStage() const;
+    void EnterSettingsWrite(SettingsWrite stage);
+    bool TakeSettingsBytes(const char* answerText);
+    void SettingsWriteFailed(const QString& failure);
     void ShowWrittenSettings();
-    void SendSettingsFirstBlock();
+    AnswerRoute ClockWriteRoute();
+    void StartClock();
+    void ClockWriteFailed(const QString& failure);
     QLineEdit* LimitEdit(SettingsLimit limit) const;
     std::array<QLineEdit*, 4> SensorNumberEdits() const;
     void ShowWorkName(int index);
@@ -155,5 +179,11 @@ class TFrameZKV_Settings : public QWidget {
     // The bytes of Conf that hold what this instrument sent or what the page chose; the settings
     // write reads the others before it sends anything.
     SettingsByteSet known_;
-    int clockReads_ = 0;  // clock answers the running settings write has had
+    SettingsWrite writeStage_ = SettingsWrite::Idle;
+    bool clockClear_ = false;  // the running settings write found the clock clear of a year's turn
+    YearTurnWait yearTurn_;
+    std::uint32_t clockAskedMs_ = 0;  // when the running settings write last asked for the clock
+    ClockWrite clockStage_ = ClockWrite::Idle;
+    int clockStarts_ = 0;        // start requests the running clock write has sent
+    QString clockBlockFailure_;  // what went wrong with the clock block's answer, if anything
 };

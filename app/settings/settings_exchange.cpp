@@ -13,6 +13,7 @@
 
 #include "app/model/device_clock.h"
 #include "app/settings/frame_settings.h"
+#include "app/settings/settings_requests.h"
 #include "link/exchange_engine.h"
 #include "link/exchange_state.h"
 #include "link/my_comm.h"
@@ -22,12 +23,13 @@
 #include "platform/system/clock.h"
 #include "platform/text/number_scan.h"
 
+using settings_requests::Read;
+using settings_requests::Write;
+
 namespace {
 
 // Operation names of the status bar.
-constexpr int kWorkWriteSettings = 10;
 constexpr int kWorkReadClock = 11;
-constexpr int kWorkWriteClock = 12;
 
 constexpr int kMessageCannotDo = 0;  // "Невозможно выполнить операцию"
 constexpr int kFactoryNumberRegister = 30;
@@ -36,16 +38,7 @@ constexpr int kReferenceTypeRegister = 259;
 constexpr int kReferenceUnitRegister = 262;
 constexpr int kReferenceLowRegister = 266;
 constexpr int kReferenceHighRegister = 270;
-constexpr int kSettingsClosingRegister = 49;
 constexpr int kZeroSettingRegister = 2;
-// The settings write's stages before it sends: it reads the record bytes it lacks, then waits
-// for the clock to be clear of midnight on New Year's Eve, then reads the bytes the instrument
-// changes by itself.
-constexpr int kStageReadsMissingSettings = 2;
-constexpr int kStageReadsClock = 3;
-constexpr int kStageReadsOwnSettings = 4;
-// A clock that reads the last seconds of a year for this many answers is not counting.
-constexpr int kClockReadsBeforeNewYear = 50;
 constexpr int kFirstReferenceUnit = 5;
 constexpr int kLastReferenceUnit = 12;
 // Where the clock answer's time fields (byte 2) and date fields (byte 5) begin.
@@ -56,21 +49,6 @@ std::string_view Text(const char* text) { return text ? std::string_view(text) :
 
 std::string_view From(std::string_view text, std::size_t at) {
     return at < text.size() ? text.substr(at) : std::string_view();
-}
-
-void Read(int reg, int memory, int dataType) {
-    if (MainPort == nullptr) return;
-    SendRequest(*MainPort, static_cast<std::uint8_t>(DevAddr), CmdRead, reg, memory, dataType);
-}
-
-void Write(int reg, int memory, int dataType, int value) {
-    if (MainPort == nullptr) return;
-    SendRequest(*MainPort, static_cast<std::uint8_t>(DevAddr), CmdWrite, reg, memory, dataType, value);
-}
-
-void WriteBlock(int reg, int memory, const std::uint8_t* bytes, int count) {
-    if (MainPort == nullptr) return;
-    SendHexRequest(*MainPort, static_cast<std::uint8_t>(DevAddr), CmdWrite, reg, memory, bytes, count);
 }
 
 // A write whose answer only ends its own exchange: no requester may be left to take it.
@@ -88,8 +66,8 @@ std::vector<AnswerRoute> TFrameZKV_Settings::SettingsAnswerRoutes() {
          ErrorTreatment::EndsSilently},
         {ebZavNo, [this](const char* answerText) { PutFactoryNumber(answerText); }, AfterAnswer::Ends},
         {DatePicker, [this](const char* answerText) { RxDateTime(answerText); }, AfterAnswer::HandlerDecides},
-        {TimePicker, [this](const char* answerText) { RxWriteDT(answerText); }, AfterAnswer::HandlerDecides},
-        {WriteConf, [this](const char* answerText) { RxWriteConf(answerText); }, AfterAnswer::HandlerDecides},
+        ClockWriteRoute(),
+        SettingsWriteRoute(),
     };
 }
 
@@ -182,115 +160,6 @@ void TFrameZKV_Settings::RxSetings(const char* answerText) {
     }
 }
 
-void TFrameZKV_Settings::WriteConfClick(QObject*) {
-    if (!ConfFromForm()) return;
-    // The clock's year and the archive word move on in the instrument: they go back as it has
-    // them at the moment of the write, read last of all.
-    known_ &= ~InstrumentOwnBytes();
-    clockReads_ = 0;
-    ReadMissingSettings();
-    ShowWorkName(kWorkWriteSettings);
-}
-
-void TFrameZKV_Settings::ReadMissingSettings() {
-    Requester = WriteConf;
-    UiExchange = true;
-    if (const int missing = FirstMissingByte(known_ | InstrumentOwnBytes()); missing >= 0) {
-        FRxStage = kStageReadsMissingSettings;
-        Read(kDeviceSettingsRegister + missing, MemSettings, DataBlock);
-    } else if (const int own = FirstMissingByte(known_); own >= 0) {
-        FRxStage = kStageReadsClock;
-        Read(0, MemSettings, DataBlock);
-    } else {
-        ShowWrittenSettings();
-        FRxStage = 0;
-        SendSettingsFirstBlock();
-    }
-}
-
-void TFrameZKV_Settings::SendSettingsFirstBlock() {
-    Requester = WriteConf;
-    const auto bytes = SettingsBytes(Conf);
-    WriteBlock(kDeviceSettingsRegister, MemSettings, bytes.data(), kSettingsFirstBlock);
-    UiExchange = true;
-}
-
-void TFrameZKV_Settings::TakeMissingSettings(const char* answerText) {
-    const int first =
-        FirstMissingByte(FRxStage == kStageReadsOwnSettings ? known_ : known_ | InstrumentOwnBytes());
-    const int carried = first < 0 ? 0 : FillUnknownSettings(Conf, known_, first, Text(answerText));
-    if (carried == 0) {
-        // The instrument does not give the bytes: without them nothing may be written.
-        FRxStage = 0;
-        EndExchange();
-        ShowWrittenSettings();
-        platform::MessageDlg(Message(kMessageCannotDo), platform::MsgDlgType::Error, platform::mbOK);
-        return;
-    }
-    if (FRxStage == kStageReadsOwnSettings) {
-        ReadOwnSettings();
-        return;
-    }
-    ReadMissingSettings();
-}
-
-void TFrameZKV_Settings::TakeClock(const char* answerText) {
-    // A year read in the last seconds of a year may turn before the write lands: the write waits
-    // until the clock has passed midnight.
-    if (ClockTurnsYearSoon(Text(answerText)) && ++clockReads_ < kClockReadsBeforeNewYear) {
-        Requester = WriteConf;
-        Read(0, MemSettings, DataBlock);
-        UiExchange = true;
-        return;
-    }
-    ReadOwnSettings();
-}
-
-void TFrameZKV_Settings::ReadOwnSettings() {
-    const int own = FirstMissingByte(known_);
-    if (own < 0) {
-        ReadMissingSettings();
-        return;
-    }
-    FRxStage = kStageReadsOwnSettings;
-    Requester = WriteConf;
-    Read(kDeviceSettingsRegister + own, MemSettings, DataBlock);
-    UiExchange = true;
-}
-
-void TFrameZKV_Settings::ShowWrittenSettings() {
-    // The limits of a type 43 reference show the range it reports, not the record's.
-    const QString refHi = ebHiEtl->text();
-    const QString refLo = ebLowEtl->text();
-    ConfToForm();
-    if (ebHiEtl->isReadOnly()) ebHiEtl->setText(refHi);
-    if (ebLowEtl->isReadOnly()) ebLowEtl->setText(refLo);
-}
-
-void TFrameZKV_Settings::RxWriteConf(const char* answerText) {
-    switch (FRxStage) {
-        case kStageReadsMissingSettings:
-        case kStageReadsOwnSettings:
-            TakeMissingSettings(answerText);
-            return;
-        case kStageReadsClock:
-            TakeClock(answerText);
-            return;
-        case 0: {
-            Requester = WriteConf;
-            const auto bytes = SettingsBytes(Conf);
-            WriteBlock(kDeviceSettingsRegister + kSettingsFirstBlock, MemSettings,
-                       bytes.data() + kSettingsFirstBlock, kDeviceSettingsSize - kSettingsFirstBlock);
-            UiExchange = true;
-            FRxStage = 1;
-            return;
-        }
-        default:
-            WriteNobodyReads(kSettingsClosingRegister, MemCommand, DataByte, 0);
-            FRxStage = 0;
-    }
-}
-
 void TFrameZKV_Settings::ReadDTClick(QObject*) {
     FRxStage = 0;
     Read(0, MemSettings, DataBlock);
@@ -313,31 +182,6 @@ void TFrameZKV_Settings::RxDateTime(const char* answerText) {
     DatePicker->setDate(DeviceDateInYear(DatePicker->date(), YearFromText(answer)).value_or(ZeroDate()));
     FRxStage = 0;
     EndExchange();
-}
-
-bool TFrameZKV_Settings::WriteDTClick(QObject*) {
-    const QDate date = DatePicker->date();
-    // The clock's year byte counts from 2000; another year would be written as a wrong one.
-    if (!ClockYearFits(date)) {
-        RefuseValues(DatePicker);
-        return false;
-    }
-    FRxStage = 0;
-    const TClockBlock block = PackDateTime(date, TimePicker->time());
-    WriteBlock(0, MemSettings, block.data(), kClockBlockSize);
-    Requester = TimePicker;
-    UiExchange = true;
-    ShowWorkName(kWorkWriteClock);
-    return true;
-}
-
-void TFrameZKV_Settings::RxWriteDT(const char*) { WriteNobodyReads(0, MemSettings, DataByte, 0); }
-
-void TFrameZKV_Settings::WriteSystemDTClick(QObject*) {
-    const QDateTime now = LocalNow();
-    DatePicker->setDate(now.date());
-    TimePicker->setTime(now.time());
-    if (WriteDTClick(WriteSystemDT)) ShowWorkName(kWorkWriteClock);
 }
 
 void TFrameZKV_Settings::BitBtn1Click(QObject*) {

@@ -250,6 +250,35 @@ TEST_F(Engine, AnErrorThatEndsSilentlyClosesTheExchangeWithoutABox) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+// A row may take its own error answers and time-outs: the exchange stays open, port and requester
+// as they were, and no box is shown, so the handler can go on with it or end it in its own words.
+TEST_F(Engine, ARowThatDecidesGetsItsErrorsAndTimeOutsWithTheExchangeStillOpen) {
+    std::vector<int> errors;
+    int timeouts = 0;
+    AnswerRoute row{&edit, [](const char*) {}, AfterAnswer::HandlerDecides, ErrorTreatment::HandlerDecides};
+    row.timeout = TimeoutTreatment::HandlerDecides;
+    row.onError = [&](int code) { errors.push_back(code); };
+    row.onTimeout = [&] { ++timeouts; };
+    RegisterAnswerRoute(row);
+
+    startOneShot(&edit);
+    answer(Instrument::ErrorAnswer(1, 9));
+    TimerRxTimer();
+    EXPECT_EQ(errors, std::vector<int>{9});
+    EXPECT_EQ(TimeoutTicks, -1);
+
+    startOneShot(&edit);
+    countdown(AnswerTimeoutTicks + 1);
+    EXPECT_EQ(timeouts, 1);
+    EXPECT_EQ(linkState, false);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(Requester, &edit);
+    EXPECT_TRUE(UiExchange);
+    EXPECT_TRUE(port.IsOpen());
+    countdown(30);
+    EXPECT_EQ(timeouts, 1) << "one time-out a request";
+}
+
 TEST_F(Engine, AWriteWithoutRequesterEndsAtItsAnswerAndShowsAnError) {
     Requester = nullptr;
     UiExchange = true;

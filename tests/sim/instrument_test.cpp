@@ -177,6 +177,36 @@ TEST(SimInstrument, ClockCountsWhileRunningAndStandsWhileStopped) {
     }
 }
 
+// A clock started within a second, and one whose crystal stopped while its stop bit is clear.
+TEST(SimInstrument, AClockStartsWithinItsSecondAndAHeldOneStandsThoughItsStopBitIsClear) {
+    Instrument instrument(1);
+    std::tm local{};
+    local.tm_year = 125;
+    local.tm_mon = 11;
+    local.tm_mday = 31;
+    local.tm_hour = 23;
+    local.tm_min = 59;
+    local.tm_sec = 59;
+    instrument.startClock(local, 5000, 470);
+    EXPECT_EQ(ClockFields(instrument, 5529), "5959237112 25");
+    EXPECT_EQ(ClockFields(instrument, 5530), "0000008101 26") << "530 ms later the year turns: year bits 2";
+    instrument.holdClock(true);
+    EXPECT_EQ(instrument.byteAt(2, 0), 0);
+    EXPECT_EQ(ClockFields(instrument, 60000), "0000008101 26");
+}
+
+// A request lost on its way in is neither acted on nor answered; the other faults act on it.
+TEST(SimInstrument, AnUnheardRequestChangesNothingAndIsNotAnswered) {
+    Instrument instrument(1);
+    instrument.pushFault(Fault::Lost());
+    EXPECT_FALSE(Ask(instrument, "1;11;30;3;2;321;"));
+    EXPECT_EQ(instrument.wordAt(3, 30), 12345);
+    instrument.pushFault(Fault::Mute());
+    EXPECT_FALSE(Ask(instrument, "1;11;30;3;2;321;"));
+    EXPECT_EQ(instrument.wordAt(3, 30), 321);
+    EXPECT_EQ(instrument.requests().size(), 2u);
+}
+
 TEST(SimInstrument, BlockReadsFollowTheClockSettingsAndArchiveRegions) {
     Instrument instrument(1);
     struct Case {

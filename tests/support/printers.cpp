@@ -26,4 +26,6 @@ void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdSt
 void PrintTo(const QByteArray& bytes, std::ostream* os) {
     *os << '"' << testing_support::Visible(bytes.toStdString()) << '"';
 }
+
+void PrintTo(const QDateTime& at, std::ostream* os) { *os << at.toString(Qt::ISODateWithMs).toStdString(); }
 QT_END_NAMESPACE

@@ -6,6 +6,7 @@
 #include <QTime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/printers.h"
 
@@ -123,6 +124,46 @@ TEST(ClockBlock, OnlyARunningClockInTheLastSecondsOfAYearTurnsItSoon) {
         {"", false},                                     // no answer
     };
     for (const Case& c : cases) EXPECT_EQ(ClockTurnsYearSoon(c.block), c.soon) << c.block;
+}
+
+// The wait for the year to turn: one read after another, each with the tick counts of its request
+// and its answer, and whether the write waits on.
+TEST(ClockBlock, AWriteWaitsForTheYearToTurnNoLongerThanItsBoundAndNotForAStandingClock) {
+    struct Read {
+        const char* block;
+        std::uint32_t askedMs;
+        std::uint32_t answeredMs;
+        bool waits;
+    };
+    const struct {
+        const char* name;
+        std::vector<Read> reads;
+    } cases[] = {
+        {"clear of the turn", {{"0000565923B112", 0, 20, false}}},
+        {"counting to the turn",
+         {{"0000575923B112", 0, 20, true},
+          {"0000585923B112", 1000, 1020, true},
+          {"0000595923B112", 2000, 2020, true},
+          {"0000000080C101", 3000, 3020, false}}},
+        {"standing a second",
+         {{"0000585923B112", 0, 20, true},
+          {"0000585923B112", 900, 920, true},
+          {"0000585923B112", 1020, 1040, false}}},
+        {"slow answers of a standing clock",
+         {{"0000585923B112", 0, 600, true},
+          {"0000585923B112", 800, 1400, true},
+          {"0000585923B112", 1600, 2200, false}}},
+        {"a clock slower than time, up to the bound",
+         {{"0000575923B112", 0, 20, true},
+          {"0000585923B112", 3000, 3020, true},
+          {"0000595923B112", 4980, kYearTurnWaitMs, false}}},
+    };
+    for (const auto& c : cases) {
+        YearTurnWait wait;
+        for (const Read& r : c.reads)
+            EXPECT_EQ(wait.MustWait(r.block, r.askedMs, r.answeredMs), r.waits)
+                << c.name << ", " << r.block << " at " << r.askedMs;
+    }
 }
 
 }  // namespace

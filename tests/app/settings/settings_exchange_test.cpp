@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
 #include <cstring>
@@ -55,8 +56,8 @@ class SettingsOnSimulator : public WindowOnSimulator {
     void SetUp() override {
         WindowOnSimulator::SetUp();
         page = window->FrameZKV_Settings1;
-        platform::SetClockHooks({{},
-                                 [this](unsigned ms) { slept.push_back(ms); },
+        // The program's tick counter goes with the instrument's time.
+        platform::SetClockHooks({[this] { return lineMs; }, [this](unsigned ms) { slept.push_back(ms); },
                                  [this](std::string_view text) { debugLines.emplace_back(text); }});
     }
 
@@ -113,7 +114,7 @@ class SettingsOnSimulator : public WindowOnSimulator {
     }
 
     // Lets the line move until no answer is awaited, the instrument's time going on by stepMs with
-    // every request it takes.
+    // every request it takes and by the page's pause when it pauses.
     bool settleWhileTimePasses(std::uint32_t stepMs) {
         std::size_t seen = instrument.requests().size();
         return testing_support::WaitUntil([&] {
@@ -122,7 +123,11 @@ class SettingsOnSimulator : public WindowOnSimulator {
             lineMs += static_cast<std::uint32_t>(taken - seen) * stepMs;
             seen = taken;
             window->TimerRxTimer();
-            return TimeoutTicks < 0;
+            if (page->TimerYearTurn->isActive()) {
+                lineMs += kYearTurnPauseMs;
+                page->TimerYearTurnTimer();
+            }
+            return TimeoutTicks < 0 && !page->TimerYearTurn->isActive();
         });
     }
 
@@ -480,6 +485,10 @@ TEST_F(SettingsOnSimulator, TheZeroSettingAndTheWritesLeaveNoRequesterToTakeThei
 TEST_F(SettingsOnSimulator, EveryFailureEndsItsExchangeWithItsMessage) {
     const QString noLink = U("Нет связи с устройством!");
     const QString writeRefused = U("Запись запрещена");
+    // Once the first block has gone out the instrument may hold part of the record.
+    const QString partly =
+        U("\nВ приборе могла записаться только часть новых настроек.\n"
+          "Нажмите \"Записать\" ещё раз, чтобы закончить запись.");
     struct Case {
         const char* name;
         int answersBefore;  // answers given before the failing one
@@ -500,29 +509,40 @@ TEST_F(SettingsOnSimulator, EveryFailureEndsItsExchangeWithItsMessage) {
          {U("Ошибка чтения")},
          1},
         {"settings write, year read", 1, Fault::Mute(), [&] { page->WriteConf->click(); }, {noLink}, 2},
-        {"settings write, error", 2, Fault::Error(8), [&] { page->WriteConf->click(); }, {writeRefused}, 3},
+        {"settings write, error",
+         2,
+         Fault::Error(8),
+         [&] { page->WriteConf->click(); },
+         {writeRefused + partly},
+         3},
         {"settings write, second block",
          3,
          Fault::Error(8),
          [&] { page->WriteConf->click(); },
-         {writeRefused},
+         {writeRefused + partly},
          4},
         {"settings write, closing write",
          4,
          Fault::Error(8),
          [&] { page->WriteConf->click(); },
-         {writeRefused},
+         {writeRefused + partly},
          5},
-        {"settings write, silence", 3, Fault::Mute(), [&] { page->WriteConf->click(); }, {noLink}, 4},
+        {"settings write, silence",
+         3,
+         Fault::Mute(),
+         [&] { page->WriteConf->click(); },
+         {noLink + partly},
+         4},
         {"clock read, error", 0, Fault::Error(10), [&] { page->ReadDT->click(); }, {U("Ошибка чтения")}, 1},
         {"clock read, year", 1, Fault::Mute(), [&] { page->ReadDT->click(); }, {noLink}, 2},
-        {"clock write, error", 0, Fault::Error(9), [&] { page->WriteDT->click(); }, {U("Ошибка записи")}, 1},
-        {"clock write, second write",
-         1,
+        // The clock is started again whatever became of the block; a refused start is sent again.
+        {"clock write, error",
+         0,
          Fault::Error(9),
          [&] { page->WriteDT->click(); },
-         {U("Ошибка записи")},
+         {U("Ошибка записи\nДата и время могли не записаться в прибор. Часы прибора идут.")},
          2},
+        {"clock write, second write", 1, Fault::Error(9), [&] { page->WriteDT->click(); }, {}, 3},
         {"factory number read",
          0,
          Fault::Error(7),

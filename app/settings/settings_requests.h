@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+// The settings page's requests to the instrument the link check chose, on the main port; nothing
+// goes out while the window has no port.
+namespace settings_requests {
+
+void Read(int reg, int memory, int dataType);
+void Write(int reg, int memory, int dataType, int value);
+void WriteBlock(int reg, int memory, const std::uint8_t* bytes, int count);
+
+}  // namespace settings_requests
