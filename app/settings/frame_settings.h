@@ -155,5 +155,8 @@ class TFrameZKV_Settings : public QWidget {
     // The bytes of Conf that hold what this instrument sent or what the page chose; the settings
     // write reads the others before it sends anything.
     SettingsByteSet known_;
+    // The bytes of the defaults the page shows from the start until a read begins: nobody's
+    // choice, but nothing read says otherwise yet.
+    SettingsByteSet startDefaults_;
     int clockReads_ = 0;  // clock answers the running settings write has had
 };

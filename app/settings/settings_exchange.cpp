@@ -120,6 +120,7 @@ void TFrameZKV_Settings::SetRxStage(int stage) {
     // A read begun from outside may be another instrument's: nothing read before is its own.
     FirstPartLen = 0;
     known_.reset();
+    startDefaults_.reset();
 }
 
 void TFrameZKV_Settings::RxSetings(const char* answerText) {
@@ -131,6 +132,7 @@ void TFrameZKV_Settings::RxSetings(const char* answerText) {
         case 0:
             FirstPartLen = PutSettingsHex(Conf, 0, answer);
             known_ = SettingsByteRange(0, FirstPartLen);
+            startDefaults_.reset();
             Read(kDeviceSettingsRegister + FirstPartLen, MemSettings, DataBlock);
             FRxStage = 1;
             break;
@@ -152,7 +154,8 @@ void TFrameZKV_Settings::RxSetings(const char* answerText) {
             }
             Requester = nullptr;
             UiExchange = false;
-            if (Conf.RefUnit < UnitStr->count()) UnitStr->setCurrentRow(Conf.RefUnit);
+            if (known_.test(offsetof(TDeviceSettings, RefUnit)) && Conf.RefUnit < UnitStr->count())
+                UnitStr->setCurrentRow(Conf.RefUnit);
             FRxStage = 0;
             break;
         }
