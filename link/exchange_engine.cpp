@@ -64,8 +64,10 @@ void DeliverToRequester() {
     if (code != 0) {
         if (row && row->error == ErrorTreatment::Dropped) return;
         if (row && row->error == ErrorTreatment::EndsSilently) return EndExchange();
+        const std::function<void(int)> after = row ? row->afterStandardError : std::function<void(int)>();
         if (row && row->beforeStandardError) row->beforeStandardError(code);
         StandardErrorTreatment(code);
+        if (after) after(code);
         return;
     }
     if (row == nullptr) {

@@ -41,6 +41,7 @@ struct AnswerRoute {
     ErrorTreatment error = ErrorTreatment::Standard;
     std::function<void(int code)> beforeStandardError;
     std::function<void()> onTimeout;
+    std::function<void(int code)> afterStandardError;  // once the instrument's text has been shown
 };
 void RegisterAnswerRoute(AnswerRoute row);
 void ClearAnswerRoutes();

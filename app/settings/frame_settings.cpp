@@ -305,9 +305,7 @@ SettingsView TFrameZKV_Settings::ReadForm() const {
     return view;
 }
 
-std::array<QLineEdit*, 4> TFrameZKV_Settings::SensorNumberEdits() const {
-    return {cfgNo_1, cfgNo_2, cfgNo_3, cfgNo_4};
-}
+std::array<QLineEdit*, 4> TFrameZKV_Settings::SensorNumberEdits() const { return {cfgNo_1, cfgNo_2, cfgNo_3, cfgNo_4}; }
 
 QLineEdit* TFrameZKV_Settings::LimitEdit(SettingsLimit limit) const {
     switch (limit) {
