@@ -121,6 +121,8 @@ void TFrameZKV_Settings::SetRxStage(int stage) {
     FirstPartLen = 0;
     known_.reset();
     startDefaults_.reset();
+    // Nor is the unit an earlier reference reported: none is shown until this one's is read.
+    cfgEtlPD_30_unit->setCurrentIndex(-1);
 }
 
 void TFrameZKV_Settings::RxSetings(const char* answerText) {

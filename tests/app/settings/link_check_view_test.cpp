@@ -226,6 +226,26 @@ TEST_F(LinkCheckView, EveryFieldAfterALinkCheckIsThisInstrumentsOrEmpty) {
     }
 }
 
+// A type 43 reference reports its own unit; one it cannot name shows no unit, not the last one's.
+TEST_F(LinkCheckView, AReferenceUnitThatCannotBeReadShowsNoUnit) {
+    putSettings(SecondInstrument());
+    instrument.setByte(0, 259, 43);
+    const struct {
+        int code;
+        int index;
+    } cases[] = {{7, 2}, {13, -1}, {8, 3}, {4, -1}};
+    instrument.setByte(0, 262, 12);
+    checkLink();
+    ASSERT_EQ(page->cfgEtlPD_30_unit->currentIndex(), 7);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        instrument.setByte(0, 262, static_cast<std::uint8_t>(c.code));
+        checkLink();
+        EXPECT_FALSE(page->cfgEtlPD_30_unit->isHidden());
+        EXPECT_EQ(page->cfgEtlPD_30_unit->currentIndex(), c.index);
+    }
+}
+
 // What the page leaves empty the user may type; a write then sends that and keeps the rest the
 // instrument holds.
 TEST_F(LinkCheckView, AFieldLeftEmptyIsWrittenOnlyWhenTheUserFillsIt) {
