@@ -53,6 +53,8 @@ class TFrameZKV_Settings : public QWidget {
     void RxSetings(const char* answerText);
     // Sets the stage from outside: a read that begins at stage 1 has no first part of its own.
     void SetRxStage(int stage);
+    // The link may now reach another instrument: nothing read before is shown or written as its.
+    void ForgetInstrument();
     // The reference transducer is of type 43 (one with a zero setting); shows its zero group so.
     bool CheckRefTransducer(const QString& answer);
     // The two views of the reference: type 43 (its own unit and range) or any other.

@@ -116,13 +116,17 @@ void TFrameZKV_Settings::ReadConfClick(QObject*) {
 
 void TFrameZKV_Settings::SetRxStage(int stage) {
     FRxStage = stage;
-    if (stage != 1) return;
     // A read begun from outside may be another instrument's: nothing read before is its own.
+    if (stage == 1) ForgetInstrument();
+}
+
+void TFrameZKV_Settings::ForgetInstrument() {
     FirstPartLen = 0;
     known_.reset();
     startDefaults_.reset();
     // Nor is the unit an earlier reference reported: none is shown until this one's is read.
     cfgEtlPD_30_unit->setCurrentIndex(-1);
+    ConfToForm();
 }
 
 void TFrameZKV_Settings::RxSetings(const char* answerText) {

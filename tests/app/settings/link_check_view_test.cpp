@@ -246,6 +246,46 @@ TEST_F(LinkCheckView, AReferenceUnitThatCannotBeReadShowsNoUnit) {
     }
 }
 
+// A link check that reaches no instrument, or one that does not send its settings, leaves nothing
+// of the instrument checked before on the page, and a write then sends nothing of it.
+TEST_F(LinkCheckView, AFailedLinkCheckLeavesNothingOfTheInstrumentBefore) {
+    const struct {
+        const char* name;
+        int answered;  // answers the instrument gives before it falls silent
+    } cases[] = {{"no answer to the opening write", 0}, {"no answer to the settings read", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        start();
+        page = window->FrameZKV_Settings1;
+        putSettings(FirstInstrument());
+        instrument.setByte(0, 259, 7);
+        checkLink();
+        ASSERT_EQ(page->ebHiEtl->text(), "1600.0000");
+
+        putSettings(SecondInstrument());
+        const std::vector<std::uint8_t> second = instrument.blockAt(2, 16, 48);
+        for (int i = 0; i < c.answered; ++i) instrument.pushFault(sim::Fault::Delay(0));
+        instrument.pushFault(sim::Fault::Mute());
+        dialogs.shown.clear();
+        const std::size_t before = instrument.requests().size();
+        TFrameFindDevice* connection = window->FrameFindDevice;
+        connection->CheckLinkClick(connection->CheckLink);
+        ASSERT_TRUE(pumpUntil([&] { return instrument.requests().size() == before + c.answered + 1; }));
+        countdown(AnswerTimeoutTicks + 1);
+        ASSERT_EQ(WorkState, WorkIdle);
+        EXPECT_EQ(dialogs.texts().back(), QString::fromUtf8("Нет связи с устройством!"));
+        for (const auto& [control, text] : shown())
+            EXPECT_TRUE(text == "-1" || text.isEmpty()) << control << " shows " << text.toStdString();
+
+        dialogs.shown.clear();
+        page->WriteConf->click();
+        ASSERT_TRUE(pumpUntil([] { return TimeoutTicks < 0; }));
+        EXPECT_TRUE(dialogs.shown.empty());
+        EXPECT_EQ(instrument.blockAt(2, 16, 48), second) << "nothing of the first instrument is written";
+    }
+}
+
 // What the page leaves empty the user may type; a write then sends that and keeps the rest the
 // instrument holds.
 TEST_F(LinkCheckView, AFieldLeftEmptyIsWrittenOnlyWhenTheUserFillsIt) {
