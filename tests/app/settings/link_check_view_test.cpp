@@ -218,7 +218,12 @@ TEST_F(LinkCheckView, EveryFieldAfterALinkCheckIsThisInstrumentsOrEmpty) {
         putSettings(SecondInstrument());
         instrument.setByte(0, 259, c.type43 ? 43 : 7);
         instrument.setBlockLimit(c.block);
+        instrument.clearRequests();
         checkLink();
+        std::vector<std::string> order = {"1;11;1;0;1;1;", "1;10;16;2;4;", "1;10;259;0;1;"};
+        if (c.type43) order.insert(order.end(), {"1;10;262;0;1;", "1;10;266;0;3;", "1;10;270;0;3;"});
+        order.push_back("1;10;30;3;2;");
+        EXPECT_EQ(instrument.requests(), order) << "the link check's own requests, whatever the blocks";
         EXPECT_EQ(shown(), c.expected);
         EXPECT_EQ(page->cfgApprox->value(), 9);
         EXPECT_EQ(page->cfgDigits->value(), 1);
