@@ -68,8 +68,10 @@ void DeliverToRequester() {
             const std::function<void(int)> decide = row->onError;
             return decide(code);
         }
+        const std::function<void(int)> after = row ? row->afterStandardError : std::function<void(int)>();
         if (row && row->beforeStandardError) row->beforeStandardError(code);
         StandardErrorTreatment(code);
+        if (after) after(code);
         return;
     }
     if (row == nullptr) {

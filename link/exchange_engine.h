@@ -47,6 +47,7 @@ struct AnswerRoute {
     std::function<void()> onTimeout;
     TimeoutTreatment timeout = TimeoutTreatment::Standard;
     std::function<void(int code)> onError;
+    std::function<void(int code)> afterStandardError;  // once the instrument's text has been shown
 };
 void RegisterAnswerRoute(AnswerRoute row);
 void ClearAnswerRoutes();

@@ -67,6 +67,7 @@ void LinkCheck::Step(std::uint16_t event, const WorkInput& input) {
         Requester = nullptr;
         UiExchange = false;
         lastAnswer_.clear();
+        if (hooks_.forgetSettings) hooks_.forgetSettings();
     }
     if ((event & (EvErrorAnswer | EvTimeout)) || guardExpired) Fail();
 

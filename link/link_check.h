@@ -15,6 +15,8 @@ struct LinkCheckHooks {
     std::function<void(const char* data)> rxSettings;
     std::function<void(const QString& text)> setFactoryNumber;
     std::function<void(int index)> showWorkName;
+    // A link check may reach another instrument: the settings page forgets what it read before.
+    std::function<void()> forgetSettings;
 };
 
 // The link check (work 31): the opening write, then the instrument's settings through the settings

@@ -183,6 +183,14 @@ void TFrameArchiv::StopArchiveClearingClick(QObject*) {
     TimeoutTicks = -1;
 }
 
+void TFrameArchiv::TellClearingCut() {
+    if (!clearingCut_) return;
+    clearingCut_ = false;
+    platform::MessageDlg(U("Очистка архива прервана: архив в приборе может быть очищен не полностью.\n"
+                           "Чтобы очистить его полностью, нажмите \"Очистить архив\" ещё раз."),
+                         platform::MsgDlgType::Warning, platform::mbOK);
+}
+
 void TFrameArchiv::StopOwnTransfer() {
     // Once another window has taken the exchange over, the transfer gets no more answers; the
     // exchange, its port and its time-out are that window's, and only the page comes to rest.
@@ -207,7 +215,17 @@ std::vector<AnswerRoute> TFrameArchiv::ArchiveAnswerRoutes() {
     clearing.requester = ClearArchive;
     clearing.onData = [this](const char* text) { RxClearArchive(text); };
     clearing.after = AfterAnswer::HandlerDecides;
-    clearing.beforeStandardError = [this](int) { StopArchiveClearingClick(nullptr); };
-    clearing.onTimeout = [this] { StopArchiveClearingClick(nullptr); };
+    // A clearing the line cuts has sent writes the instrument may have done: the user is told
+    // after the engine's own message.
+    clearing.beforeStandardError = [this](int) {
+        clearingCut_ = transfer_ == Transfer::Clearing;
+        StopArchiveClearingClick(nullptr);
+    };
+    clearing.afterStandardError = [this](int) { TellClearingCut(); };
+    clearing.onTimeout = [this] {
+        clearingCut_ = transfer_ == Transfer::Clearing;
+        StopArchiveClearingClick(nullptr);
+        TellClearingCut();
+    };
     return {clearing, reading};
 }

@@ -118,10 +118,13 @@ class TFrameArchiv : public QWidget {
     void ShowClearingStopped();
     // Stops a running transfer, ending the exchange only while the transfer still holds it.
     void StopOwnTransfer();
+    // After a clearing that the line cut: the archive may now be cleared in part.
+    void TellClearingCut();
 
     // A reading and a clearing share the offset, the record buffer and the one exchange: while one
     // runs, the other cannot start.
     Transfer transfer_ = Transfer::AtRest;
+    bool clearingCut_ = false;  // a clearing has just ended on a lost or refused answer
     // Digits of the row numbers the first column holds whole: at first those of a reading of the
     // whole archive.
     int rowDigitsFitted_ = 3;

@@ -202,3 +202,38 @@ SettingsFromForm SettingsFromView(const TDeviceSettings& record, const SettingsV
     }
     return {r, SettingsLimit::SensorHiP, -1, take.taken()};
 }
+
+namespace {
+
+template <typename Field>
+bool Known(const SettingsByteSet& known, const TDeviceSettings& record, const Field& field) {
+    const auto at =
+        reinterpret_cast<const std::uint8_t*>(&field) - reinterpret_cast<const std::uint8_t*>(&record);
+    const SettingsByteSet bytes = SettingsByteRange(static_cast<int>(at), static_cast<int>(sizeof field));
+    return (known & bytes) == bytes;
+}
+
+}  // namespace
+
+SettingsView ViewOfKnownSettings(const TDeviceSettings& record, const SettingsByteSet& known) {
+    SettingsView view = ViewOfSettings(record);
+    const auto item = [&](int& shown, const std::uint8_t& field) {
+        if (!Known(known, record, field)) shown = -1;
+    };
+    item(view.supplyVoltage, record.SupplyVoltage);
+    item(view.relayTest, record.RelayTest);
+    item(view.buzzer, record.Buzzer);
+    item(view.autoOff, record.AutoOff);
+    item(view.currentRange, record.CurrentRange);
+    item(view.refUnit, record.RefUnit);
+    item(view.sensorUnit, record.SensorUnit);
+    const auto text = [&](QString& shown, const auto& field) {
+        if (!Known(known, record, field)) shown.clear();
+    };
+    text(view.sensorHiP, record.SensorHiP);
+    text(view.sensorLoP, record.SensorLoP);
+    text(view.refHi, record.RefHi);
+    text(view.refLo, record.RefLo);
+    for (int i = 0; i < 4; ++i) text(view.sensorNo[i], record.SensorNo[i]);
+    return view;
+}

@@ -98,6 +98,11 @@ struct SettingsView {
 
 SettingsView ViewOfSettings(const TDeviceSettings& record);
 
+// The view of a record the page knows only in part: a field not wholly among the known bytes
+// shows empty (no list item, no text), so no value of another instrument or of the defaults
+// passes for this one's. The spin edits keep their numbers: a spin edit cannot be empty.
+SettingsView ViewOfKnownSettings(const TDeviceSettings& record, const SettingsByteSet& known);
+
 // The limits, in the order of the edits that show them.
 enum class SettingsLimit { SensorHiP, SensorLoP, RefHi, RefLo };
 

@@ -333,7 +333,10 @@ void TFrameZKV_Settings::LoadDefaultConf() {
 }
 
 void TFrameZKV_Settings::ConfToForm() {
-    const SettingsView view = ViewOfSettings(Conf);
+    // A field that this instrument has not sent, nor the user chosen, shows empty: after a read
+    // in short blocks no value of the defaults or of another instrument passes for its own.
+    const SettingsByteSet shownBytes = known_ | startDefaults_;
+    const SettingsView view = ViewOfKnownSettings(Conf, shownBytes);
     cfgYear->setValue(view.year);
     cfgApprox->setValue(view.averaging);
     cfgDigits->setValue(view.digits);
@@ -342,18 +345,16 @@ void TFrameZKV_Settings::ConfToForm() {
     cfgZummer->setCurrentIndex(view.buzzer);
     cfgAutoOff->setCurrentIndex(view.autoOff);
     cfg_I_range->setCurrentIndex(view.currentRange);
-    if (view.refUnit >= 0) cfgEtlPDunit->setCurrentIndex(view.refUnit);
+    // A unit that neither item stands for leaves the control as it was.
+    if (view.refUnit >= 0 || !shownBytes.test(offsetof(TDeviceSettings, RefUnit)))
+        cfgEtlPDunit->setCurrentIndex(view.refUnit);
     cfgDevPDunits->setCurrentIndex(view.sensorUnit);
     ebHiEtl->setText(view.refHi);
     ebLowEtl->setText(view.refLo);
     cfgHiP->setText(view.sensorHiP);
     cfgLoP->setText(view.sensorLoP);
-    // A number not read from this instrument is shown only once it is.
     const std::array<QLineEdit*, 4> numbers = SensorNumberEdits();
-    for (int i = 0; i < 4; ++i) {
-        const SettingsByteSet bytes = SensorNoBytes(i);
-        numbers[i]->setText((known_ & bytes) == bytes ? view.sensorNo[i] : QString());
-    }
+    for (int i = 0; i < 4; ++i) numbers[i]->setText(view.sensorNo[i]);
     // Read back: the spin edits keep to their ranges and the edits to their lengths.
     shown_ = ReadForm();
 }
@@ -385,6 +386,12 @@ void TFrameZKV_Settings::DefaultConfClick(QObject* sender) {
     LoadDefaultConf();
     // The defaults the window puts on the page at start are nobody's choice: a write before any
     // read must not give them to the instrument. Only a press of the button makes them the user's.
-    if (sender == nullptr) known_.reset();
+    if (sender == nullptr) {
+        known_.reset();
+        // They are shown until the first read, all but the factory numbers, which show only once
+        // they are read.
+        startDefaults_.set();
+        for (int i = 0; i < 4; ++i) startDefaults_ &= ~SensorNoBytes(i);
+    }
     ConfToForm();
 }

@@ -55,6 +55,8 @@ class TFrameZKV_Settings : public QWidget {
     void RxSetings(const char* answerText);
     // Sets the stage from outside: a read that begins at stage 1 has no first part of its own.
     void SetRxStage(int stage);
+    // The link may now reach another instrument: nothing read before is shown or written as its.
+    void ForgetInstrument();
     // The reference transducer is of type 43 (one with a zero setting); shows its zero group so.
     bool CheckRefTransducer(const QString& answer);
     // The two views of the reference: type 43 (its own unit and range) or any other.
@@ -186,4 +188,7 @@ class TFrameZKV_Settings : public QWidget {
     ClockWrite clockStage_ = ClockWrite::Idle;
     int clockStarts_ = 0;        // start requests the running clock write has sent
     QString clockBlockFailure_;  // what went wrong with the clock block's answer, if anything
+    // The bytes of the defaults the page shows from the start until a read begins: nobody's
+    // choice, but nothing read says otherwise yet.
+    SettingsByteSet startDefaults_;
 };

@@ -94,10 +94,17 @@ void TFrameZKV_Settings::ReadConfClick(QObject*) {
 
 void TFrameZKV_Settings::SetRxStage(int stage) {
     FRxStage = stage;
-    if (stage != 1) return;
     // A read begun from outside may be another instrument's: nothing read before is its own.
+    if (stage == 1) ForgetInstrument();
+}
+
+void TFrameZKV_Settings::ForgetInstrument() {
     FirstPartLen = 0;
     known_.reset();
+    startDefaults_.reset();
+    // Nor is the unit an earlier reference reported: none is shown until this one's is read.
+    cfgEtlPD_30_unit->setCurrentIndex(-1);
+    ConfToForm();
 }
 
 void TFrameZKV_Settings::RxSetings(const char* answerText) {
@@ -109,6 +116,7 @@ void TFrameZKV_Settings::RxSetings(const char* answerText) {
         case 0:
             FirstPartLen = PutSettingsHex(Conf, 0, answer);
             known_ = SettingsByteRange(0, FirstPartLen);
+            startDefaults_.reset();
             Read(kDeviceSettingsRegister + FirstPartLen, MemSettings, DataBlock);
             FRxStage = 1;
             break;
@@ -130,7 +138,8 @@ void TFrameZKV_Settings::RxSetings(const char* answerText) {
             }
             Requester = nullptr;
             UiExchange = false;
-            if (Conf.RefUnit < UnitStr->count()) UnitStr->setCurrentRow(Conf.RefUnit);
+            if (known_.test(offsetof(TDeviceSettings, RefUnit)) && Conf.RefUnit < UnitStr->count())
+                UnitStr->setCurrentRow(Conf.RefUnit);
             FRxStage = 0;
             break;
         }

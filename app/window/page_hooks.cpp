@@ -24,6 +24,7 @@ void TFormMain::WirePageHooks() {
         .rxSettings = [this](const char* answer) { FrameZKV_Settings1->RxSetings(answer); },
         .setFactoryNumber = [this](const QString& text) { FrameTune1->edZavNoZKV->setText(text); },
         .showWorkName = [this](int index) { ShowWorkName(index); },
+        .forgetSettings = [this] { FrameZKV_Settings1->ForgetInstrument(); },
     };
 
     FrameArchiv1->Hooks = {.showWorkName = [this](int index) { ShowWorkName(index); }};

@@ -127,7 +127,10 @@ TEST_F(ArchiveOnSimulator, ASilentOrRefusingInstrumentEndsTheTransferWithItsMess
         } else {
             ASSERT_TRUE(pumpUntil([&] { return !dialogs.shown.empty(); }));
         }
-        EXPECT_EQ(dialogs.texts(), std::vector<QString>{c.message});
+        // A clearing also says that the archive may now be cleared in part.
+        std::vector<QString> expected{c.message};
+        if (!c.reading) expected.push_back(kClearingCut);
+        EXPECT_EQ(dialogs.texts(), expected);
         ExpectAtRest(*page);
         EXPECT_FALSE(window->Comm->IsOpen());
         page->StopArchiveClearingClick(nullptr);

@@ -21,6 +21,9 @@ namespace archive_testing {
 
 inline const QString kNoLink = U("Нет связи с устройством!");
 inline const QString kReadingDone = U("Чтение архива закончено.");
+inline const QString kClearingCut =
+    U("Очистка архива прервана: архив в приборе может быть очищен не полностью.\n"
+      "Чтобы очистить его полностью, нажмите \"Очистить архив\" ещё раз.");
 
 // The block read and block write request bodies the instrument receives.
 inline std::string BlockRead(int offset) { return "1;10;" + std::to_string(offset) + ";1;4;"; }

@@ -378,7 +378,10 @@ TEST_F(ArchivePageTest, EveryErrorAnswerStopsTheTransferAndShowsTheInstrumentsTe
         dialogs.shown.clear();
         instrument.pushFault(sim::Fault::Error(c.code));
         step();
-        EXPECT_EQ(dialogs.texts(), std::vector<QString>{QString::fromUtf8(InstrumentErrorText(c.code))});
+        // A clearing also says that the archive may now be cleared in part.
+        std::vector<QString> expected{QString::fromUtf8(InstrumentErrorText(c.code))};
+        if (!c.reading) expected.push_back(kClearingCut);
+        EXPECT_EQ(dialogs.texts(), expected);
         ExpectAtRest(*page);
         EXPECT_EQ(page->FArchOffset, c.offsetAfter);
         EXPECT_FALSE(window->Comm->IsOpen());
@@ -386,7 +389,7 @@ TEST_F(ArchivePageTest, EveryErrorAnswerStopsTheTransferAndShowsTheInstrumentsTe
         step();
         countdown(2 * AnswerTimeoutTicks);
         EXPECT_EQ(requestCount(), before);
-        EXPECT_EQ(dialogs.shown.size(), 1u) << "nothing follows the error";
+        EXPECT_EQ(dialogs.shown.size(), expected.size()) << "nothing follows the error";
         page->StopArchiveClearingClick(nullptr);
     }
 }
@@ -410,7 +413,9 @@ TEST_F(ArchivePageTest, AnInstrumentThatFallsSilentEndsTheTransferWithNoLink) {
         countdown(AnswerTimeoutTicks);
         EXPECT_TRUE(dialogs.shown.empty());
         countdown(1);
-        EXPECT_EQ(dialogs.texts(), std::vector<QString>{kNoLink});
+        std::vector<QString> expected{kNoLink};
+        if (!c.reading) expected.push_back(kClearingCut);
+        EXPECT_EQ(dialogs.texts(), expected);
         EXPECT_EQ(window->StatusPanelText(0), U("Нет связи"));
         ExpectAtRest(*page);
         EXPECT_EQ(page->FArchOffset, c.offsetAfter);

@@ -5,9 +5,10 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTreeWidget>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
@@ -137,6 +138,85 @@ TEST_F(CalibrationWindow, ParametersAreWrittenFromTheirEditsAndTheOffsetIsReadBa
     EXPECT_EQ(Requester, nullptr);
     EXPECT_FALSE(window->Comm->IsOpen());
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// A write whose answer is lost, refused or garbled: the instrument holds its old value or the new
+// one whole, the user is told, and the window takes the next action at once.
+TEST_F(CalibrationWindow, AWriteWithAFaultyAnswerLeavesTheValueWholeAndTheWindowAnswersTheNextAction) {
+    struct Write {
+        const char* name;
+        QLineEdit* edit;
+        const char* text;
+        std::function<void(TFrameZKV_Grad*)> click;
+        int reg;
+        float value;
+    } writes[] = {
+        {"the coefficient of channel 3", frame->CMCalibFactor, "1.2345",
+         [](TFrameZKV_Grad* f) { f->CMWriteClick(); }, 22, 1.2345f},
+        {"the current offset", frame->CECorrFactor, "0.125", [](TFrameZKV_Grad* f) { f->CEWriteCFClick(); },
+         10, 0.125f},
+        {"the emulation minimum", frame->CEMinValue, "3.5", [](TFrameZKV_Grad* f) { f->CEWriteMinClick(); },
+         2, 3.5f},
+        {"the emulation maximum", frame->CEMaxValue, "21", [](TFrameZKV_Grad* f) { f->CEWriteMaxClick(); }, 6,
+         21.0f},
+    };
+    const struct {
+        const char* name;
+        sim::Fault fault;
+        bool answered;  // the answer ends the exchange, or its time-out does
+        QString message;
+    } faults[] = {
+        {"no answer", sim::Fault::Mute(), false, U("Нет связи с устройством!")},
+        {"an error code", sim::Fault::Error(9), true, U("Ошибка записи")},
+        {"a bad CRC", sim::Fault::Corrupt(), false, U("Нет связи с устройством!")},
+    };
+    const std::vector<std::uint8_t> factory = instrument.memory(3);
+    frame->CMeasurementTabs->setCurrentIndex(2);
+    for (const Write& w : writes) {
+        for (const auto& f : faults) {
+            SCOPED_TRACE(::testing::Message() << f.name << " to the write of " << w.name);
+            instrument.memory(3) = factory;
+            takeRequests();
+            dialogs.shown.clear();
+            w.edit->setText(w.text);
+            instrument.pushFault(f.fault);
+            w.click(frame);
+            ASSERT_TRUE(UiExchange);
+            if (f.answered) {
+                ASSERT_TRUE(finish());
+            } else {
+                // Whatever the instrument sent has time to reach the pump before the time-out.
+                ASSERT_TRUE(pumpUntil([&] { return !instrument.requests().empty(); }));
+                testing_support::WaitUntil(
+                    [&] {
+                        host.service(lineMs);
+                        window->TimerRxTimer();
+                        return false;
+                    },
+                    20);
+                EXPECT_TRUE(UiExchange);
+                countdown(AnswerTimeoutTicks + 1);
+            }
+            EXPECT_EQ(dialogs.texts(), std::vector<QString>{f.message});
+            EXPECT_FALSE(UiExchange);
+            EXPECT_EQ(Requester, nullptr);
+            EXPECT_FALSE(window->Comm->IsOpen());
+            EXPECT_EQ(takeRequests().size(), 1u);
+            // The old value or the new one, and nothing else changed.
+            std::vector<std::uint8_t> written = factory;
+            std::memcpy(written.data() + w.reg, &w.value, sizeof w.value);
+            const std::vector<std::uint8_t>& now = instrument.memory(3);
+            EXPECT_TRUE(now == factory || now == written);
+
+            dialogs.shown.clear();
+            w.click(frame);
+            ASSERT_TRUE(finish());
+            EXPECT_TRUE(dialogs.shown.empty());
+            EXPECT_EQ(takeRequests().size(), 1u);
+            EXPECT_EQ(instrument.memory(3), written);
+            EXPECT_FALSE(window->Comm->IsOpen());
+        }
+    }
 }
 
 TEST_F(CalibrationWindow, ValuesOutsideTheirRangesAreRefusedAndNothingIsSent) {
