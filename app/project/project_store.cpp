@@ -49,6 +49,10 @@ QString TagFor(const QString& path) {
     return Planned()->tag;
 }
 
+void Note(const ProjectScope& scope, const QString& path) {
+    if (scope.seen) scope.seen->Note(path);
+}
+
 int LoadSave(const ProjectScope& scope, const QString& fileName, bool save, QString& failedFile) {
     failedFile = scope.settingsPath;
     if (save) {
@@ -56,7 +60,9 @@ int LoadSave(const ProjectScope& scope, const QString& fileName, bool save, QStr
         if (!settings) return kProjectFileError;
         SaveRestoreGlobalLists(*settings, save, scope.forms);
         if (!settings->UpdateFile()) return kProjectFileError;
+        Note(scope, scope.settingsPath);
     } else {
+        Note(scope, scope.settingsPath);
         platform::TMemIniFile settings(scope.settingsPath);
         if (!settings.IsValid()) return kProjectFileError;
         SaveRestoreGlobalLists(settings, save, scope.forms);
@@ -70,10 +76,14 @@ int LoadSave(const ProjectScope& scope, const QString& fileName, bool save, QStr
         return kProjectMissing;
     }
 
+    if (!save) Note(scope, path);
     platform::TMemIniFile project(path);
     if (!CanUse(project, save)) return kProjectFileError;
     SaveRestoreForms(project, save, scope.forms);
-    if (save && !project.UpdateFile()) return kProjectFileError;
+    if (save) {
+        if (!project.UpdateFile()) return kProjectFileError;
+        Note(scope, path);
+    }
 
     if (scope.mainWindow) {
         scope.mainWindow->setWindowTitle(scope.baseCaption + QStringLiteral("    ") +

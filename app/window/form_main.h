@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/project/seen_files.h"
 #include "link/answer_parser.h"
 #include "platform/class_library/dialogs.h"
+#include "platform/system/instance_lock.h"
 
 class QAction;
 class QLabel;
@@ -28,7 +30,7 @@ class TMyComm;
 // object and the shared measurement blocks.
 class TFormMain : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit TFormMain(QWidget* parent = nullptr);
     ~TFormMain() override;
 
@@ -98,12 +100,14 @@ public:
     char AnswerBuffer[kAnswerBufferSize] = {};
     std::uint8_t* SetupRecord = nullptr;
     std::uint8_t* CurrentRow = nullptr;
+    // The settings and project files as this window last read or wrote them.
+    project::SeenFiles SeenFiles;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void BuildMenu();
     void BuildStatusBar();
     void BuildPages();
@@ -114,6 +118,9 @@ private:
     void WireCalibrationWindow();
     void ShowCalibrationWindow(int mode);
     void RegisterPageRoutes();
+    // Holds the program's folder for as long as the window lives; false when the user, told that
+    // another copy runs from there, would rather quit.
+    bool TakeProgramFolder();
     void ReadProjectPath();
     void ShutDownLink();
     void FreeBlocks();
@@ -124,6 +131,7 @@ private:
     bool closed_ = false;
     std::unique_ptr<std::uint8_t[]> setupBlock_;
     std::unique_ptr<std::uint8_t[]> currentBlock_;
+    std::unique_ptr<platform::InstanceLock> programFolderLock_;
 };
 
 extern TFormMain* FormMain;
