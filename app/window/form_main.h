@@ -30,7 +30,7 @@ class TMyComm;
 // object and the shared measurement blocks.
 class TFormMain : public QMainWindow {
     Q_OBJECT
-  public:
+public:
     explicit TFormMain(QWidget* parent = nullptr);
     ~TFormMain() override;
 
@@ -103,11 +103,11 @@ class TFormMain : public QMainWindow {
     // The settings and project files as this window last read or wrote them.
     project::SeenFiles SeenFiles;
 
-  protected:
+protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-  private:
+private:
     void BuildMenu();
     void BuildStatusBar();
     void BuildPages();
