@@ -253,11 +253,11 @@ TEST(RemoveStaleTemporaries, RemovesOnlyThoseOfDeadProcessesForNamesOfThePrefix)
     const std::string dead = std::to_string(testing_support::EndedProcessId());
     const std::string alive = std::to_string(getppid());
     const std::vector<std::string> names = {
-        ".Протокол поверки ДД 2024.03.05 09.07.03.xlsx." + dead + ".0",     // stale: removed
-        ".Протокол поверки ДД 2024.03.05 09.07.03.xlsx." + alive + ".1",    // still being written
+        ".Протокол поверки ДД 2024.03.05 09.07.03.xlsx." + dead + ".0",  // stale: removed
+        ".Протокол поверки ДД 2024.03.05 09.07.03.xlsx." + alive + ".1",  // still being written
         ".Протокол калибровки ДД 2024.03.05 09.07.03.xlsx." + dead + ".0",  // another prefix
-        "Протокол поверки ДД 2024.03.05 09.07.03.xlsx",                     // the protocol itself
-        ".Протокол поверки ДД." + dead,                                     // no attempt number: not ours
+        "Протокол поверки ДД 2024.03.05 09.07.03.xlsx",  // the protocol itself
+        ".Протокол поверки ДД." + dead,  // no attempt number: not ours
     };
     for (const std::string& name : names) Put(folder.file(name), "x");
     platform::RemoveStaleTemporaries(folder.path(), "Протокол поверки ДД");
@@ -274,15 +274,13 @@ TEST(WriteTemporaryBeside, MakesAWholeFileBesideTheTargetOrNone) {
     Put(folder.file("book.xlsx"), "old");
     const platform::TemporaryFile made = platform::WriteTemporaryBeside(folder.file("book.xlsx"), "new");
     ASSERT_TRUE(made);
-    EXPECT_EQ(made.path.rfind(folder.file(".book.xlsx." + std::to_string(getpid()) + "."), 0), 0u)
-        << made.path;
+    EXPECT_EQ(made.path.rfind(folder.file(".book.xlsx." + std::to_string(getpid()) + "."), 0), 0u) << made.path;
     EXPECT_EQ(Contents(made.path), "new");
     EXPECT_EQ(Contents(folder.file("book.xlsx")), "old");
     unlink(made.path.c_str());
 
     EXPECT_FALSE(testing_support::RunWithFileSizeLimit(4096, [&] {
-        return static_cast<bool>(
-            platform::WriteTemporaryBeside(folder.file("book.xlsx"), std::string(5000, 'n')));
+        return static_cast<bool>(platform::WriteTemporaryBeside(folder.file("book.xlsx"), std::string(5000, 'n')));
     }));
     EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"book.xlsx"});
 }
