@@ -18,7 +18,9 @@ void SeenFiles::Note(const QString& path) { stamps_[KeyOf(path)] = StampOf(path)
 
 bool SeenFiles::ChangedOnDisk(const QString& path) const {
     const auto seen = stamps_.find(KeyOf(path));
-    return seen != stamps_.end() && !(seen->second == StampOf(path));
+    if (seen == stamps_.end()) return false;
+    const platform::FileStamp now = StampOf(path);
+    return now.exists && !(now == seen->second);
 }
 
 }  // namespace project

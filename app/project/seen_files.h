@@ -15,8 +15,9 @@ class SeenFiles {
     // Takes the file as it stands now: called before a read, so that a change made while the file
     // is read counts as one, and after a write.
     void Note(const QString& path);
-    // True when the file was seen and is no longer as it was (changed, replaced, made or removed);
-    // false for a file this window never read or wrote.
+    // True when the file was seen and now stands there otherwise (changed, replaced, or made where
+    // there was none); false for a file this window never read or wrote, and for one that is gone,
+    // as writing it then writes over nothing.
     bool ChangedOnDisk(const QString& path) const;
 
   private:

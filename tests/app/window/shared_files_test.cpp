@@ -236,6 +236,29 @@ TEST_F(SharedFiles, TheCloseWritesOverAFileAnotherProgramChangedOnlyWhenTheUserS
     }
 }
 
+// A settings file that another copy made after this one started without any is asked for; a file
+// that another program removed is no question: writing it anew writes over nothing.
+TEST_F(SharedFiles, AFileMadeSinceTheStartIsAskedForAndARemovedOneIsNot) {
+    start();
+    dialogs.shown.clear();
+    const std::string theirs = "[FrameFindDevice]\r\ncbCOM_End=4\r\n";
+    WriteFile(settingsPath(), theirs);
+    dialogs.answer(platform::IDYES);  // save; the question and the failure take their defaults
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(texts(), (std::vector<QString>{kClosePrompt, ChangedQuestion("Файл настроек", settingsPath()),
+                                             RefusedAtClose("Файл настроек", settingsPath())}));
+    EXPECT_EQ(ReadFile(settingsPath()), theirs);
+    stop();
+
+    start();
+    std::filesystem::remove(settingsPath());
+    dialogs.shown.clear();
+    dialogs.answer(platform::IDYES);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(texts(), std::vector<QString>{kClosePrompt});
+    EXPECT_EQ(platform::TMemIniFile(Q(settingsPath())).ReadString("Project", "Name", ""), "zkvdesk.ini");
+}
+
 // The same through Qt's own boxes: Enter on the question keeps the other program's file, and Enter
 // on the failure keeps the window open.
 TEST_F(SharedFiles, TheChangedFileQuestionIsARealBoxWhoseEnterKeepsTheOtherProgramsFile) {
