@@ -510,8 +510,10 @@ void TFormMain::N7Click() {
                                     platform::MB_ICONWARNING | platform::MB_YESNO) != platform::IDYES) {
         return;
     }
-    const QStringList files = shared_files::FilesOfSave(*path, settingsPath);
-    if (files.size() > 1 && !shared_files::MayWriteOver(SeenFiles, settingsPath, settingsPath)) return;
+    // The save writes the settings file too.
+    if (!shared_files::IsSettingsFile(*path, settingsPath) &&
+        !shared_files::MayWriteOver(SeenFiles, settingsPath, settingsPath))
+        return;
     QString failedFile;
     if (project::LoadSaveProject(ProjectScopeOf(this), *path, true, &failedFile) != 0) {
         // Without the settings file no project can be saved anywhere: the message says so.

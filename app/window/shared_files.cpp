@@ -1,6 +1,5 @@
 #include "app/window/shared_files.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -9,6 +8,7 @@
 #include "platform/class_library/utf8_literal.h"
 
 namespace shared_files {
+
 bool IsSettingsFile(const QString& path, const QString& settingsPath) {
     return QFileInfo(path).absoluteFilePath() == QFileInfo(settingsPath).absoluteFilePath();
 }
