@@ -8,18 +8,18 @@ namespace {
 
 QString KeyOf(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
-platform::FileStamp StampOf(const QString& path) {
+}  // namespace
+
+platform::FileStamp SeenFiles::Stamp(const QString& path) {
     return platform::StampOf(QFile::encodeName(path).toStdString());
 }
 
-}  // namespace
-
-void SeenFiles::Note(const QString& path) { stamps_[KeyOf(path)] = StampOf(path); }
+void SeenFiles::Note(const QString& path, const platform::FileStamp& stamp) { stamps_[KeyOf(path)] = stamp; }
 
 bool SeenFiles::ChangedOnDisk(const QString& path) const {
     const auto seen = stamps_.find(KeyOf(path));
     if (seen == stamps_.end()) return false;
-    const platform::FileStamp now = StampOf(path);
+    const platform::FileStamp now = Stamp(path);
     return now.exists && !(now == seen->second);
 }
 

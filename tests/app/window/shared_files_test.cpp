@@ -259,6 +259,28 @@ TEST_F(SharedFiles, AFileMadeSinceTheStartIsAskedForAndARemovedOneIsNot) {
     EXPECT_EQ(platform::TMemIniFile(Q(settingsPath())).ReadString("Project", "Name", ""), "zkvdesk.ini");
 }
 
+// Opening a project reads the settings file's two lists again, but only a project that opens takes
+// the place of the settings file's other sections: after one that does not open, the window still
+// holds what it read at the start, and another program's change since is still asked for.
+TEST_F(SharedFiles, AProjectThatDoesNotOpenLeavesTheSettingsFileAsTheStartReadIt) {
+    WriteFile(settingsPath(), "[FrameFindDevice]\r\ncbCOM_End=0\r\n");
+    WriteFile(folder.file("letter.zkv"), "Dear user,\r\nthis is a letter.\r\n");
+    start();
+    const std::string theirs = "[FrameFindDevice]\r\ncbCOM_End=4\r\n";
+    WriteFile(settingsPath(), theirs);
+    for (const char* name : {"letter.zkv", "gone.zkv"}) {
+        dialogs.answerFile(Q(folder.file(name)));
+        window->N4Click();
+        ASSERT_EQ(ProjectFile.toStdString(), settingsPath()) << name;
+    }
+    dialogs.shown.clear();
+    dialogs.answer(platform::IDYES);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(texts(), (std::vector<QString>{kClosePrompt, ChangedQuestion("Файл настроек", settingsPath()),
+                                             RefusedAtClose("Файл настроек", settingsPath())}));
+    EXPECT_EQ(ReadFile(settingsPath()), theirs);
+}
+
 // The same through Qt's own boxes: Enter on the question keeps the other program's file, and Enter
 // on the failure keeps the window open.
 TEST_F(SharedFiles, TheChangedFileQuestionIsARealBoxWhoseEnterKeepsTheOtherProgramsFile) {
