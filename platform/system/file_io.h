@@ -49,8 +49,8 @@ struct [[nodiscard]] FileWrite {
 // is the new file renamed over the target. A link is followed, so a linked file is replaced and
 // the link stays. A target that exists and is not a regular file (a device, a FIFO, a folder) is
 // refused: renaming over it would destroy it. The new file keeps the old one's owner, group and
-// mode. A name as long as the folder allows is saved too. Temporary files that dead processes left beside the
-// target are removed.
+// mode (the owner only where the process may give files away). Any name the folder takes is saved,
+// however long. Temporary files that dead processes left beside the target are removed.
 FileWrite ReplaceFile(const std::string& path, std::string_view bytes);
 
 // The folder that holds path ("." for a bare name, "/" for a file at the root).
