@@ -49,19 +49,31 @@ QString TagFor(const QString& path) {
     return Planned()->tag;
 }
 
+void Note(const ProjectScope& scope, const QString& path, const platform::FileStamp& stamp) {
+    if (scope.seen) scope.seen->Note(path, stamp);
+}
+
 int LoadSave(const ProjectScope& scope, const QString& fileName, bool save, QString& failedFile) {
+    const QString path = fileName.isEmpty() ? scope.settingsPath : fileName;
+    const bool settingsIsProject =
+        QFileInfo(path).absoluteFilePath() == QFileInfo(scope.settingsPath).absoluteFilePath();
+    // Taken before the read, so that a change made while the file is read counts as one. A load of
+    // another project takes only the settings file's two lists: its other sections count as read
+    // only once that load went through and the window takes the new project.
+    const platform::FileStamp settingsRead = SeenFiles::Stamp(scope.settingsPath);
     failedFile = scope.settingsPath;
     if (save) {
         std::optional<platform::TMemIniFile> settings = SettingsForSave(scope.settingsPath);
         if (!settings) return kProjectFileError;
         SaveRestoreGlobalLists(*settings, save, scope.forms);
         if (!settings->UpdateFile()) return kProjectFileError;
+        Note(scope, scope.settingsPath, SeenFiles::Stamp(scope.settingsPath));
     } else {
+        if (settingsIsProject) Note(scope, scope.settingsPath, settingsRead);
         platform::TMemIniFile settings(scope.settingsPath);
         if (!settings.IsValid()) return kProjectFileError;
         SaveRestoreGlobalLists(settings, save, scope.forms);
     }
-    const QString path = fileName.isEmpty() ? scope.settingsPath : fileName;
     failedFile = path;
     if (!save && !QFileInfo::exists(path)) {
         // The forms' values stay, but a list showing no item would be saved as none and come back
@@ -70,10 +82,16 @@ int LoadSave(const ProjectScope& scope, const QString& fileName, bool save, QStr
         return kProjectMissing;
     }
 
+    if (!save && !settingsIsProject) Note(scope, path, SeenFiles::Stamp(path));
     platform::TMemIniFile project(path);
     if (!CanUse(project, save)) return kProjectFileError;
     SaveRestoreForms(project, save, scope.forms);
-    if (save && !project.UpdateFile()) return kProjectFileError;
+    if (save) {
+        if (!project.UpdateFile()) return kProjectFileError;
+        Note(scope, path, SeenFiles::Stamp(path));
+    } else if (!settingsIsProject) {
+        Note(scope, scope.settingsPath, settingsRead);
+    }
 
     if (scope.mainWindow) {
         scope.mainWindow->setWindowTitle(scope.baseCaption + QStringLiteral("    ") +

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/project/seen_files.h"
 #include "platform/class_library/mem_ini_file.h"
 
 class QObject;
@@ -19,12 +20,13 @@ namespace project {
 
 // What a project covers: the application's forms in the order they were created (the walk starts
 // with the first), the settings file, and the main window, whose caption names the project after
-// a load or save.
+// a load or save; and, when given, the files the window has seen, which a load and a save note.
 struct ProjectScope {
     std::vector<QObject*> forms;
     QString settingsPath;
     QWidget* mainWindow = nullptr;
     QString baseCaption;
+    SeenFiles* seen = nullptr;
 };
 
 inline constexpr int kProjectFileError = -1;  // a file that cannot be read, written or is no ini file

@@ -27,10 +27,12 @@
 #include "app/model/setup_record.h"
 #include "app/model/value_text.h"
 #include "app/project/ini_names.h"
+#include "app/project/project_name.h"
 #include "app/project/project_store.h"
 #include "app/results/frame_result.h"
 #include "app/settings/frame_settings.h"
 #include "app/setup/frame_tune.h"
+#include "app/window/shared_files.h"
 #include "link/exchange_engine.h"
 #include "link/exchange_state.h"
 #include "link/find_device_frame.h"
@@ -92,7 +94,7 @@ void ShowError(const QString& text) {
 
 // The main window first, then the calibration window: the order in which the entry makes them.
 project::ProjectScope ProjectScopeOf(TFormMain* window) {
-    project::ProjectScope scope{{window}, SettingsFilePath(), window, BaseCaption};
+    project::ProjectScope scope{{window}, SettingsFilePath(), window, BaseCaption, &window->SeenFiles};
     if (FormGrad) scope.forms.push_back(FormGrad);
     return scope;
 }
@@ -113,27 +115,42 @@ void TellOfUnreadableSettings() {
     platform::MessageBox(nullptr, text, U("Внимание"), platform::MB_ICONWARNING | platform::MB_OK);
 }
 
-// The save the close makes: the project's name into the settings file, then the project. False
-// with the file that could not be written.
-bool SaveAtClose(TFormMain* window, QString& failedFile) {
+// Why the close could not save: the file, and whether the user refused to write over it.
+struct FailedSave {
+    QString file;
+    bool refused = false;
+};
+
+// The save the close makes: the project's name into the settings file, then the project. Either
+// file that another program changed since is written over only when the user agrees. False with
+// the file that was not written.
+bool SaveAtClose(TFormMain* window, FailedSave& failure) {
     const QString settingsPath = SettingsFilePath();
+    for (const QString& path : shared_files::FilesOfSave(ProjectFile, settingsPath)) {
+        if (!shared_files::MayWriteOver(window->SeenFiles, path, settingsPath)) {
+            failure = {path, true};
+            return false;
+        }
+    }
     std::optional<platform::TMemIniFile> settings = project::SettingsForSave(settingsPath);
-    if (settings) settings->WriteString(project::kProjectSection, project::kProjectNameKey, ProjectFile);
+    if (settings) {
+        settings->WriteString(project::kProjectSection, project::kProjectNameKey,
+                              project::StoredProjectName(ProjectFile, settingsPath));
+    }
     if (!settings || !settings->UpdateFile()) {
-        failedFile = settingsPath;
+        failure = {settingsPath, false};
         return false;
     }
-    return project::LoadSaveProject(ProjectScopeOf(window), ProjectFile, true, &failedFile) == 0;
+    window->SeenFiles.Note(settingsPath);
+    return project::LoadSaveProject(ProjectScopeOf(window), ProjectFile, true, &failure.file) == 0;
 }
 
 // Nothing is lost unless the user says so: the safe answer, also Enter's, keeps the window open
 // so that the cause (a full disk, a locked folder) can be mended and the close tried again.
-bool QuitWithoutSaving(const QString& failedFile) {
-    const bool settingsFile = failedFile == SettingsFilePath();
-    const QString text =
-        U("Невозможно сохранить проект!\n") +
-        (settingsFile ? U("Не удалось записать файл настроек\n") : U("Не удалось записать файл проекта\n")) +
-        failedFile + U("\n\nВыйти из программы без сохранения?");
+bool QuitWithoutSaving(const FailedSave& failure) {
+    const QString text = U("Невозможно сохранить проект!\n") +
+                         shared_files::FailedSaveCause(failure.file, SettingsFilePath(), failure.refused) +
+                         U("\n\nВыйти из программы без сохранения?");
     return platform::MessageBox(nullptr, text, U("Ошибка"),
                                 platform::MB_ICONERROR | platform::MB_YESNO | platform::MB_DEFBUTTON2) ==
            platform::IDYES;
@@ -186,6 +203,8 @@ TFormMain::TFormMain(QWidget* parent)
             nullptr, U("Программа запущена не от имени администратора!\n Работа программы невозможна."),
             U("  Ошибка"), platform::MB_ICONERROR | platform::MB_OK);
         platform::RequestQuit();
+    } else if (!TakeProgramFolder()) {
+        return;
     }
     TimerRx->start();
     TimerRSTimeout->start();
@@ -352,12 +371,22 @@ void TFormMain::RegisterPageRoutes() {
 
 void TFormMain::ReadProjectPath() {
     const QString settingsPath = SettingsFilePath();
-    const platform::TMemIniFile settings(settingsPath);
-    ProjectFile = settings.ReadString(project::kProjectSection, project::kProjectNameKey, settingsPath);
-    if (!QFileInfo::exists(ProjectFile)) ProjectFile = settingsPath;
+    ProjectFile = project::ProjectNamedIn(platform::TMemIniFile(settingsPath), settingsPath);
+}
+
+bool TFormMain::TakeProgramFolder() {
+    const QString exe = platform::ExecutablePath();
+    programFolderLock_ = shared_files::LockProgramFolder(exe);
+    if (programFolderLock_->others() != platform::InstanceLock::Others::Running) return true;
+    if (shared_files::GoOnBesideAnotherCopy(QFileInfo(exe).absolutePath())) return true;
+    // The user would rather not run beside the other copy: nothing is loaded and nothing is saved.
+    closed_ = true;
+    platform::RequestQuit();
+    return false;
 }
 
 void TFormMain::FormShow() {
+    if (closed_) return;
     RegisterPageRoutes();
     WireCalibrationWindow();
     UseDotDecimalSeparator();
@@ -414,8 +443,8 @@ bool TFormMain::FormClose() {
                                             platform::MB_ICONQUESTION | platform::MB_YESNOCANCEL);
     if (answer == platform::IDCANCEL) return false;
     if (answer == platform::IDYES) {
-        QString failedFile;
-        if (!SaveAtClose(this, failedFile) && !QuitWithoutSaving(failedFile)) return false;
+        FailedSave failure;
+        if (!SaveAtClose(this, failure) && !QuitWithoutSaving(failure)) return false;
     }
     ShutDownLink();
     FreeBlocks();
@@ -477,12 +506,26 @@ void TFormMain::N4Click() {
 void TFormMain::N7Click() {
     const std::optional<QString> path = platform::CurrentDialogs().saveFile(SaveDialog1);
     if (!path) return;
-    if (QFileInfo::exists(*path) &&
-        platform::MessageBox(nullptr, U("Переписать файл ?"), U("Подтвердите операцию!"),
-                             platform::MB_ICONWARNING | platform::MB_YESNO) != platform::IDYES)
+    const QString settingsPath = SettingsFilePath();
+    // A file another program changed since this window read it is named in the question.
+    if (SeenFiles.ChangedOnDisk(*path)) {
+        if (!shared_files::MayWriteOver(SeenFiles, *path, settingsPath)) return;
+    } else if (QFileInfo::exists(*path) &&
+               platform::MessageBox(nullptr, U("Переписать файл ?"), U("Подтвердите операцию!"),
+                                    platform::MB_ICONWARNING | platform::MB_YESNO) != platform::IDYES) {
         return;
-    if (project::LoadSaveProject(ProjectScopeOf(this), *path, true) != 0) {
-        ShowError(U("Невозможно сохранить проект!"));
+    }
+    // The save writes the settings file too.
+    if (!shared_files::IsSettingsFile(*path, settingsPath) &&
+        !shared_files::MayWriteOver(SeenFiles, settingsPath, settingsPath))
+        return;
+    QString failedFile;
+    if (project::LoadSaveProject(ProjectScopeOf(this), *path, true, &failedFile) != 0) {
+        // Without the settings file no project can be saved anywhere: the message says so.
+        const bool settingsFailed = shared_files::IsSettingsFile(failedFile, settingsPath);
+        ShowError(U("Невозможно сохранить проект!") +
+                  (settingsFailed ? "\n" + shared_files::FailedSaveCause(failedFile, settingsPath, false)
+                                  : QString()));
         return;
     }
     ProjectFile = *path;

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/project/seen_files.h"
 #include "link/answer_parser.h"
 #include "platform/class_library/dialogs.h"
+#include "platform/system/instance_lock.h"
 
 class QAction;
 class QLabel;
@@ -98,6 +100,8 @@ public:
     char AnswerBuffer[kAnswerBufferSize] = {};
     std::uint8_t* SetupRecord = nullptr;
     std::uint8_t* CurrentRow = nullptr;
+    // The settings and project files as this window last read or wrote them.
+    project::SeenFiles SeenFiles;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -114,6 +118,9 @@ private:
     void WireCalibrationWindow();
     void ShowCalibrationWindow(int mode);
     void RegisterPageRoutes();
+    // Holds the program's folder for as long as the window lives; false when the user, told that
+    // another copy runs from there, would rather quit.
+    bool TakeProgramFolder();
     void ReadProjectPath();
     void ShutDownLink();
     void FreeBlocks();
@@ -124,6 +131,7 @@ private:
     bool closed_ = false;
     std::unique_ptr<std::uint8_t[]> setupBlock_;
     std::unique_ptr<std::uint8_t[]> currentBlock_;
+    std::unique_ptr<platform::InstanceLock> programFolderLock_;
 };
 
 extern TFormMain* FormMain;

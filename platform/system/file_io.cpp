@@ -16,6 +16,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/system/clock.h"
+
 namespace platform {
 namespace {
 
@@ -29,7 +31,27 @@ FolderAndName Split(const std::string& path) {
     return {FolderOf(path), slash == std::string::npos ? path : path.substr(slash + 1)};
 }
 
-std::string TemporaryPrefix(const std::string& name) { return "." + name + "."; }
+// Room a temporary's name needs beside the name it stands for: the leading dot and
+// ".<pid>.<attempt>" (a pid of up to ten digits, up to three for the attempt).
+constexpr std::size_t kTemporaryRoom = 1 + 1 + 10 + 1 + 3;
+
+std::size_t LongestName(const std::string& folder) {
+    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? static_cast<std::size_t>(longest) : NAME_MAX;
+}
+
+// The part of a temporary's name that says whose it is: the target's name, or, where that would
+// make the temporary's name longer than the folder allows, its beginning (cut between characters)
+// marked by '~', so that any name the file system takes can be saved.
+std::string TemporaryStem(const std::string& folder, const std::string& name) {
+    const std::size_t longest = LongestName(folder);
+    if (longest <= kTemporaryRoom + 1) return name;
+    const std::size_t room = longest - kTemporaryRoom;
+    if (name.size() <= room) return name;
+    std::size_t cut = room - 1;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return name.substr(0, cut) + "~";
+}
 
 struct TemporaryName {
     std::string_view name;
@@ -87,6 +109,18 @@ bool WriteAll(int fd, std::string_view bytes) {
         written += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// The new file takes the old one's owner, group and mode, so that replacing it takes no one's access
+// away. Only the superuser may give a file away: another user's save keeps at least the group where
+// it may, and says so when the owner changes.
+void KeepOwnerAndMode(int fd, const struct stat& old, const std::string& target) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+        const bool groupKept = fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+        DebugLine("the save of " + target + " cannot keep its owner" + (groupKept ? "" : " or group"));
+    }
+    // After the owner: a change of owner clears the set-id bits.
+    fchmod(fd, old.st_mode & 07777);
 }
 
 void SyncFolder(const std::string& folder) {
@@ -149,6 +183,17 @@ FileRead ReadRegularFile(const std::string& path, std::size_t maxBytes) {
     return result;
 }
 
+FileStamp StampOf(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return {};
+    return {true,
+            static_cast<unsigned long long>(info.st_dev),
+            static_cast<unsigned long long>(info.st_ino),
+            static_cast<long long>(info.st_size),
+            static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec,
+            static_cast<long long>(info.st_ctim.tv_sec) * 1000000000LL + info.st_ctim.tv_nsec};
+}
+
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -178,18 +223,19 @@ TemporaryFile WriteTemporaryBeside(const std::string& path, std::string_view byt
     const bool exists = stat(target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) return {false, {}, target + " is not a regular file"};
     const FolderAndName place = Split(target);
-    RemoveStale(place.folder, [&](std::string_view name) { return name == place.name; });
+    const std::string stem = TemporaryStem(place.folder, place.name);
+    RemoveStale(place.folder, [&](std::string_view name) { return name == stem; });
 
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = place.folder + "/" + TemporaryPrefix(place.name) + std::to_string(getpid()) + "." +
-                    std::to_string(attempt);
+        temporary =
+            place.folder + "/." + stem + "." + std::to_string(getpid()) + "." + std::to_string(attempt);
         fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0 && errno != EEXIST) return {false, {}, SystemError("cannot write beside", target, errno)};
     }
     if (fd < 0) return {false, {}, "no free temporary name beside " + target};
-    if (exists) fchmod(fd, old.st_mode & 07777);
+    if (exists) KeepOwnerAndMode(fd, old, target);
 
     const bool complete = WriteAll(fd, bytes) && fsync(fd) == 0;
     const int writeError = errno;

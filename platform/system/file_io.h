@@ -20,6 +20,22 @@ struct FileRead {
 // Reads a regular file of at most maxBytes, following links, without ever blocking in open().
 FileRead ReadRegularFile(const std::string& path, std::size_t maxBytes);
 
+// A file as it stands on disk at one moment (links followed). A file that was written, replaced,
+// made or removed since has another stamp: a save replaces a file by a new one, an editor writing
+// in place changes its size or times, and the system sets the change time, which no program can
+// set back.
+struct FileStamp {
+    bool exists = false;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = 0;
+    long long modifiedNs = 0;
+    long long changedNs = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const std::string& path);
+
 // What a save came to; why says what went wrong, for debug output.
 struct [[nodiscard]] FileWrite {
     bool ok = false;
@@ -32,8 +48,9 @@ struct [[nodiscard]] FileWrite {
 // beside the target, every one of them is checked to have been written and synced, and only then
 // is the new file renamed over the target. A link is followed, so a linked file is replaced and
 // the link stays. A target that exists and is not a regular file (a device, a FIFO, a folder) is
-// refused: renaming over it would destroy it. Temporary files that dead processes left beside the
-// target are removed.
+// refused: renaming over it would destroy it. The new file keeps the old one's owner, group and
+// mode (the owner only where the process may give files away). Any name the folder takes is saved,
+// however long. Temporary files that dead processes left beside the target are removed.
 FileWrite ReplaceFile(const std::string& path, std::string_view bytes);
 
 // The folder that holds path ("." for a bare name, "/" for a file at the root).

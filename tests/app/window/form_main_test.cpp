@@ -210,7 +210,7 @@ TEST_F(MainWindow, YesAtTheCloseRecordsTheProjectPathInTheSettingsFile) {
     dialogs.answer(platform::IDYES);
     EXPECT_TRUE(window->close());
     platform::TMemIniFile settings(QString::fromStdString(settingsPath()));
-    EXPECT_EQ(settings.ReadString("Project", "Name", "").toStdString(), settingsPath());
+    EXPECT_EQ(settings.ReadString("Project", "Name", ""), "zkvdesk.ini") << "the settings file names itself";
     EXPECT_EQ(settings.ReadString("Other", "Key", ""), "kept");
     EXPECT_EQ(window->SetupRecord, nullptr);
     EXPECT_EQ(window->FrameMeas1->CurrentRow, nullptr);

@@ -588,7 +588,7 @@ TEST_F(ProjectWindow, FirstStartWithoutAnyIniFileKeepsTheFormsValues) {
     dialogs.answer(platform::IDYES);
     ASSERT_TRUE(window->close());
     const platform::TMemIniFile settings(QString::fromStdString(settingsPath()));
-    EXPECT_EQ(settings.ReadString("Project", "Name", "").toStdString(), settingsPath());
+    EXPECT_EQ(settings.ReadString("Project", "Name", ""), "zkvdesk.ini") << "the settings file names itself";
     EXPECT_EQ(settings.ReadString("FrameTune1", "Edit2", ""), "42");
     EXPECT_EQ(settings.ReadString("Doc_MP", "sg_MP_str99", ""), "?");
 }
@@ -710,6 +710,8 @@ TEST_F(ProjectWindow, ASaveThatCannotBeMadeKeepsTheOldFileAndSaysSo) {
                ReadBytes(folder.file("p.zkv")) == old;
     }));
     EXPECT_EQ(ReadBytes(folder.file("p.zkv")), old);
+    // The child wrote the settings file as this window would have: not a change of another program.
+    window->SeenFiles.Note(QString::fromStdString(settingsPath()));
 
     const std::string null = testing_support::DeviceLike(folder, "null");
     ASSERT_FALSE(null.empty());
@@ -750,7 +752,7 @@ TEST_F(ProjectWindow, ASettingsFileThatIsAFifoDoesNotHangTheStartAndIsKeptAsideA
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
     const platform::TMemIniFile settings(QString::fromStdString(settingsPath()));
     EXPECT_EQ(settings.ReadString("FrameTune1", "Edit2", ""), "42");
-    EXPECT_EQ(settings.ReadString("Project", "Name", "").toStdString(), settingsPath());
+    EXPECT_EQ(settings.ReadString("Project", "Name", ""), "zkvdesk.ini");
 }
 
 }  // namespace

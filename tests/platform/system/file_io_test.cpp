@@ -192,6 +192,62 @@ TEST(ReplaceFile, AFolderThatTakesNoNewFileFailsAndKeepsTheOldFile) {
     EXPECT_EQ(Contents(locked.file()), "[Project]\r\n");
 }
 
+// A file of another user, replaced by the superuser's save, stays that user's and keeps its mode:
+// a settings file of uid 1000 with mode 0640 that became root's could no longer be read by it.
+TEST(ReplaceFile, KeepsTheOwnerGroupAndModeOfTheFileItReplaces) {
+    if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give a file away";
+    TempFolder folder;
+    const struct {
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    } cases[] = {{1000, 1000, 0640}, {1000, 1001, 0604}, {1001, 0, 02660}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const std::string path = folder.file("zkvdesk.ini");
+        Put(path, "[Project]\r\n");
+        ASSERT_EQ(chown(path.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        ASSERT_TRUE(platform::ReplaceFile(path, "[Doc_MP]\r\n"));
+        EXPECT_EQ(Contents(path), "[Doc_MP]\r\n");
+        struct stat info;
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, c.owner);
+        EXPECT_EQ(info.st_gid, c.group);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+    }
+}
+
+// The temporary beside a file is longer than the file's name; a name that the file system takes is
+// saved whatever its length, and a stale temporary of such a name is still found and removed.
+TEST(ReplaceFile, SavesEveryNameTheFolderTakes) {
+    TempFolder folder;
+    std::string cyrillic;
+    for (int n = 0; n < 125; ++n) cyrillic += "Ж";
+    const std::string names[] = {
+        std::string(250, 'p'),
+        std::string(255, 'n'),  // the longest name ext4 and tmpfs take
+        cyrillic + ".zkv",      // 254 bytes
+        "Протокол " + cyrillic.substr(0, 200) + "Я.xlsx",
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        ASSERT_LE(name.size(), 255u);
+        const std::string path = folder.file(name);
+        Put(path, "old");
+        ASSERT_EQ(Contents(path), "old") << "the folder takes the name";
+        // A save whose process died before it was done leaves its temporary behind.
+        ASSERT_TRUE(testing_support::RunWithFileSizeLimit(
+            1 << 20, [&] { return static_cast<bool>(platform::WriteTemporaryBeside(path, "partial")); }));
+        ASSERT_EQ(Entries(folder.path()).size(), 2u);
+
+        ASSERT_TRUE(platform::ReplaceFile(path, "new"));
+        EXPECT_EQ(Contents(path), "new");
+        EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{name}) << "no temporary is left";
+        std::filesystem::remove(path);
+    }
+}
+
 TEST(RemoveStaleTemporaries, RemovesOnlyThoseOfDeadProcessesForNamesOfThePrefix) {
     TempFolder folder;
     const std::string dead = std::to_string(testing_support::EndedProcessId());
