@@ -27,6 +27,7 @@
 #include "tests/support/file_access.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/printers.h"
+#include "tests/support/real_boxes.h"
 
 namespace {
 
@@ -70,55 +71,7 @@ QString ToldName(const QString& notice) {
     return match.hasMatch() ? match.captured() : QString();
 }
 
-// Acts on every real message box that comes up, once, and records its caption and text. The
-// actions are queued: a timer does not fire again while its own handler runs, so a box that an
-// action opened inside it would never be seen.
-class RealBoxes {
-  public:
-    explicit RealBoxes(std::function<void(QMessageBox*)> act) : act_(std::move(act)) {
-        previous_ = platform::SetDialogs(nullptr);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            // Boxes are made on the stack one after the other: a new one may have the old one's
-            // address, so each is marked once seen.
-            if (!box || box->property("seen").toBool()) return;
-            box->setProperty("seen", true);
-            shown << box->windowTitle() + ": " + box->text();
-            icons.push_back(box->icon());
-            act_(box);
-        });
-        timer_.start(5);
-    }
-    ~RealBoxes() {
-        timer_.stop();
-        platform::SetDialogs(previous_);
-    }
-    RealBoxes(const RealBoxes&) = delete;
-    RealBoxes& operator=(const RealBoxes&) = delete;
-
-    static void Click(QMessageBox* box, QMessageBox::ButtonRole role) {
-        for (QAbstractButton* button : box->buttons()) {
-            if (box->buttonRole(button) == role) {
-                QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no button of role " << role << " on " << box->text().toStdString();
-        QMetaObject::invokeMethod(box, &QWidget::close, Qt::QueuedConnection);
-    }
-    // The user presses Enter: the box's default button answers.
-    static void PressEnter(QMessageBox* box) {
-        QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
-    }
-
-    QStringList shown;
-    std::vector<QMessageBox::Icon> icons;
-
-  private:
-    std::function<void(QMessageBox*)> act_;
-    QTimer timer_;
-    platform::Dialogs* previous_ = nullptr;
-};
+using testing_support::RealBoxes;
 
 class SettingsFile : public WindowTest {
   protected:

@@ -24,6 +24,7 @@
 #include "tests/app/window_fixture.h"
 #include "tests/support/file_access.h"
 #include "tests/support/printers.h"
+#include "tests/support/real_boxes.h"
 
 namespace {
 
@@ -71,46 +72,7 @@ const Change kChanges[] = {
     {"written in place", [](const std::string& path, const std::string& bytes) { WriteFile(path, bytes); }},
 };
 
-// Acts on each real message box once it is up, and records its caption and text. Actions are queued:
-// a timer does not fire again while its own handler runs.
-class RealBoxes {
-  public:
-    explicit RealBoxes(std::function<void(QMessageBox*)> act) : act_(std::move(act)) {
-        previous_ = platform::SetDialogs(nullptr);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || box->property("seen").toBool()) return;
-            box->setProperty("seen", true);
-            shown << box->windowTitle() + ": " + box->text();
-            act_(box);
-        });
-        timer_.start(5);
-    }
-    ~RealBoxes() {
-        timer_.stop();
-        platform::SetDialogs(previous_);
-    }
-    RealBoxes(const RealBoxes&) = delete;
-    RealBoxes& operator=(const RealBoxes&) = delete;
-
-    static void PressEnter(QMessageBox* box) {
-        QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
-    }
-    static void ClickYes(QMessageBox* box) {
-        for (QAbstractButton* button : box->buttons()) {
-            if (box->buttonRole(button) == QMessageBox::YesRole) {
-                QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
-            }
-        }
-    }
-
-    QStringList shown;
-
-  private:
-    std::function<void(QMessageBox*)> act_;
-    QTimer timer_;
-    platform::Dialogs* previous_ = nullptr;
-};
+using testing_support::RealBoxes;
 
 class SharedFiles : public WindowTest {
   protected:
@@ -291,7 +253,7 @@ TEST_F(SharedFiles, TheChangedFileQuestionIsARealBoxWhoseEnterKeepsTheOtherProgr
     ASSERT_TRUE(platform::ReplaceFile(settingsPath(), theirs));
     RealBoxes boxes([](QMessageBox* box) {
         if (box->text() == kClosePrompt) {
-            RealBoxes::ClickYes(box);
+            RealBoxes::Click(box, QMessageBox::YesRole);
         } else {
             RealBoxes::PressEnter(box);
         }
