@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "link/answer_parser.h"
 #include "platform/class_library/dialogs.h"
@@ -16,6 +18,7 @@ class QMenuBar;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
+class ScrolledPage;
 class TFrameArchiv;
 class TFrameFindDevice;
 class TFrameMeas;
@@ -119,6 +122,7 @@ private:
     void FreeBlocks();
 
     QLabel* statusPanels_[3] = {};
+    std::vector<ScrolledPage*> scrolledPages_;
     bool shown_ = false;
     bool selectingPage_ = false;
     bool closed_ = false;
@@ -127,5 +131,10 @@ private:
 };
 
 extern TFormMain* FormMain;
+
+// The window opens at its start size and is never made smaller than its least size, as far as the
+// screen's available area allows; the pages scroll what does not fit.
+inline constexpr QSize kStartSize{1223, 768};
+inline constexpr QSize kLeastSize{1223, 412};
 
 inline constexpr const char* kMainCaption = " Автоматизированное рабочее место ЗКВ-7   версия 2.18";
