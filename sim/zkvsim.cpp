@@ -62,6 +62,11 @@ int Serve(sim::Instrument& instrument, Host& host, const std::string& folder, in
         std::fprintf(stderr, "zkvsim: another program holds %s\n", host.devicePath().c_str());
         return 1;
     }
+    if (mark->file().empty()) {
+        std::fprintf(stderr,
+                     "zkvsim: no lock file could be written in %s; another simulator may take COM%d over\n",
+                     platform::LockFolder().c_str(), port);
+    }
     if (!host.publish(folder, port)) {
         std::fprintf(stderr, "zkvsim: COM%d already leads to a device in %s\n", port, folder.c_str());
         return 1;

@@ -13,6 +13,8 @@ bin=build/release
 ports="${ZKV_PORTS:-/var/lib/zkvdesk/ports}"
 export ZKV_PORTS="$ports"
 mkdir -p "$ports"
+# The simulator marks its line with a lock file there; without one its link would count as left behind.
+mkdir -p "${ZKV_LOCKS:-/run/lock}"
 
 sim_pid=""
 cleanup() { [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; wait 2>/dev/null || true; }

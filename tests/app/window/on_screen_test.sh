@@ -31,6 +31,11 @@ if [ -z "$number" ]; then
   exit 1
 fi
 export DISPLAY=":$number"
+# The server takes clients once a client can read its root window.
+for _ in $(seq 200); do
+  xprop -root >/dev/null 2>&1 && break
+  sleep 0.05
+done
 
 openbox --sm-disable >"$work/manager.log" 2>&1 &
 manager=$!
