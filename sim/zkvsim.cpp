@@ -1,14 +1,16 @@
 // zkvsim: a simulated ЗКВ-7 on a pseudo-terminal, published as a COM port until stopped.
 #include <chrono>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <type_traits>
 
 #include "platform/serial/com_ports.h"
+#include "platform/serial/line_lock.h"
 #include "platform/system/clock.h"
 #include "sim/hosts.h"
 #include "sim/instrument.h"
@@ -52,6 +54,19 @@ int Serve(sim::Instrument& instrument, Host& host, const std::string& folder, in
         std::fprintf(stderr, "zkvsim: no pseudo-terminal could be made\n");
         return 1;
     }
+    // The lock file marks the pseudo-terminal as this running simulator's, so a link to it counts as
+    // a line only while the simulator runs; the workstation knows the far end's mark and opens the
+    // line all the same. Taken before the link is made, so no live link is ever unmarked.
+    const std::unique_ptr<platform::LineLock> mark = platform::LineLock::Take(host.devicePath());
+    if (!mark) {
+        std::fprintf(stderr, "zkvsim: another program holds %s\n", host.devicePath().c_str());
+        return 1;
+    }
+    if (mark->file().empty()) {
+        std::fprintf(stderr,
+                     "zkvsim: no lock file could be written in %s; another simulator may take COM%d over\n",
+                     platform::LockFolder().c_str(), port);
+    }
     if (!host.publish(folder, port)) {
         std::fprintf(stderr, "zkvsim: COM%d already leads to a device in %s\n", port, folder.c_str());
         return 1;
@@ -86,13 +101,18 @@ int main(int argc, char** argv) {
     std::string folder = platform::PortsFolder();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (i + 1 < argc && arg == "--port") port = std::atoi(argv[++i]);
-        else if (i + 1 < argc && arg == "--address") address = std::atoi(argv[++i]);
-        else if (i + 1 < argc && arg == "--folder") folder = argv[++i];
-        else if (i + 1 < argc && arg == "--baud") baud = std::atoi(argv[++i]);
+        if (i + 1 < argc && arg == "--port")
+            port = std::atoi(argv[++i]);
+        else if (i + 1 < argc && arg == "--address")
+            address = std::atoi(argv[++i]);
+        else if (i + 1 < argc && arg == "--folder")
+            folder = argv[++i];
+        else if (i + 1 < argc && arg == "--baud")
+            baud = std::atoi(argv[++i]);
         else if (i + 1 < argc && arg == "--turnaround-us")
             pace.turnaroundUs = std::strtoull(argv[++i], nullptr, 10);
-        else return Usage(), 2;
+        else
+            return Usage(), 2;
     }
     if (port < 1 || address < 1 || address > 255 || baud < 0) return Usage(), 2;
 

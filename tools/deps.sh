@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-translations-l10n
   libzip-dev libpugixml-dev
   libgtest-dev libgmock-dev python3-openpyxl
-  xvfb xauth
+  xvfb xauth openbox x11-utils
   locales-all
 )
 

@@ -19,6 +19,37 @@ BROADCAST = b"\xff:0;0;14891\r"
 DETECTION_REPLY = re.compile(rb"\xff!\d+;\$70;")
 
 
+PTY_SLAVE_MAJORS = range(136, 144)
+PTY_MASTER = os.makedev(5, 2)
+
+
+def is_far_end(pid, device):
+    """Whether the process holds the master side of the pseudo-terminal the device is: a simulated
+    instrument marks its line with a lock file of its own and still answers on it."""
+    try:
+        rdev = os.stat(device).st_rdev
+    except OSError:
+        return False
+    if os.major(rdev) not in PTY_SLAVE_MAJORS:
+        return False
+    index = (os.major(rdev) - PTY_SLAVE_MAJORS[0]) * 256 + os.minor(rdev)
+    fds = "/proc/%d/fd" % pid
+    try:
+        names = os.listdir(fds)
+    except OSError:
+        return False
+    for name in names:
+        try:
+            if os.stat(os.path.join(fds, name)).st_rdev != PTY_MASTER:
+                continue
+            with open("/proc/%d/fdinfo/%s" % (pid, name)) as info:
+                if "tty-index:\t%d\n" % index in info.read(1024):
+                    return True
+        except OSError:
+            continue
+    return False
+
+
 def held_by_another_program(device):
     folder = os.environ.get("ZKV_LOCKS") or "/run/lock"
     name = os.path.basename(os.path.realpath(device))
@@ -30,8 +61,9 @@ def held_by_another_program(device):
     try:
         os.kill(pid, 0)
     except OSError as error:
-        return error.errno == errno.EPERM
-    return pid != os.getpid()
+        if error.errno != errno.EPERM:
+            return False
+    return pid != os.getpid() and not is_far_end(pid, device)
 
 
 def set_raw_9600(fd):

@@ -13,6 +13,8 @@ bin=build/release
 ports="${ZKV_PORTS:-/var/lib/zkvdesk/ports}"
 export ZKV_PORTS="$ports"
 mkdir -p "$ports"
+# The simulator marks its line with a lock file there; without one its link would count as left behind.
+mkdir -p "${ZKV_LOCKS:-/run/lock}"
 
 sim_pid=""
 cleanup() { [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; wait 2>/dev/null || true; }
@@ -26,10 +28,10 @@ if [[ "$decision" =~ ^start\ COM([0-9]+):\ (.*)$ ]]; then
   [ "$sim_port" = 1 ] || echo "Simulator: search COM1 to COM$sim_port on the connection page to find it."
   "$bin/sim/zkvsim" --port "$sim_port" --folder "$ports" &
   sim_pid=$!
-  # A link left by a simulator stopped hard may stand there already: wait for one that leads to a line.
+  # A link left by a simulator stopped hard may stand there already: wait for the one it marks as its own.
   for _ in $(seq 50); do
     kill -0 "$sim_pid" 2>/dev/null || { echo "Simulator: it did not start."; sim_pid=""; break; }
-    [ -e "$ports/COM$sim_port" ] && break
+    zkv_entry_counts "$ports/COM$sim_port" /dev && break
     sleep 0.1
   done
 else

@@ -4,8 +4,9 @@
 # The simulator stands in only where no real line can be, so that it never hides an instrument nor
 # stands beside one:
 #   - ZKV_SIMULATOR=1 asks for it and ZKV_SIMULATOR=0 forbids it, whatever the machine holds;
-#   - otherwise it does not start when the ports folder holds a COM<N> entry (a link left behind by a
-#     simulator whose pseudo-terminal is gone does not count), when a USB serial line exists
+#   - otherwise it does not start when the ports folder holds a COM<N> entry (a link to a
+#     pseudo-terminal counts only while a running simulator's lock file marks it: one stopped hard
+#     leaves its link behind), when a USB serial line exists
 #     (/dev/ttyUSB*, /dev/ttyACM*), or when an instrument answers the search's broadcast on a
 #     built-in port (a /dev/ttyS* whose UART type the kernel knows) or such a port cannot be asked.
 # It is published as the first COM<N> that has no entry in the folder and no built-in port behind
@@ -35,14 +36,31 @@ zkv_uart_type() {
   return 0
 }
 
-# Whether a COM<N> entry of the folder may lead to a line: anything but a link to a pseudo-terminal
-# that is gone, which a simulator stopped hard leaves behind (and the next one takes over).
+# Whether a running program's lock file (LCK..<device> in $ZKV_LOCKS, else /run/lock) names the
+# device. The simulator marks the pseudo-terminal it publishes so.
+zkv_marked_by_running_program() {
+  local lock pid
+  lock="${ZKV_LOCKS:-/run/lock}/LCK..${1##*/}"
+  pid=$(head -c 64 "$lock" 2>/dev/null | tr -d ' \n' || true)
+  [[ "$pid" =~ ^[0-9]+$ ]] && [ "$pid" -gt 0 ] && [ -d "/proc/$pid" ]
+}
+
+# Whether a COM<N> entry of the folder may lead to a line. A link to a pseudo-terminal counts only
+# while a running program has marked it as its own: a simulator stopped hard leaves its link, and
+# the kernel hands that pseudo-terminal's number to the next terminal that opens. Any other link
+# counts, also one to an adapter that is unplugged now.
 zkv_entry_counts() {
   local entry="$1" dev="$2" target
-  [ -e "$entry" ] && return 0
-  [ -L "$entry" ] || return 1
+  if [ ! -L "$entry" ]; then
+    [ -e "$entry" ]
+    return
+  fi
   target=$(readlink "$entry")
-  [[ "$target" != "$dev"/pts/* ]]
+  if [[ "$target" == "$dev"/pts/* ]]; then
+    zkv_marked_by_running_program "$target"
+    return
+  fi
+  return 0
 }
 
 # The first COM<N> entry of the folder that may lead to a line, as "COM<N> -> target".

@@ -17,10 +17,12 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "app/controls/graph_plot.h"
 #include "app/controls/graph_series.h"
+#include "app/controls/tool_chart.h"
 #include "app/model/current_row.h"
 #include "app/model/record_fields.h"
 #include "app/model/setup_record.h"
@@ -34,7 +36,9 @@ constexpr std::size_t kPressure = block::Pressure;
 constexpr std::size_t kCurrent = block::Current;
 constexpr std::size_t kError = block::Error;
 
-double BlockValue(const std::uint8_t* row, int k, std::size_t field) { return ReadFloat32(row, MeasBlockOffset(k) + field); }
+double BlockValue(const std::uint8_t* row, int k, std::size_t field) {
+    return ReadFloat32(row, MeasBlockOffset(k) + field);
+}
 
 struct SeriesForm {
     const char* name;
@@ -52,12 +56,12 @@ const QColor kDarkGreen(0, 128, 64);
 const QColor kGreen(0, 128, 0);
 
 const SeriesForm kSeriesForms[TFrameGraph::kSeriesCount] = {
-    {"LineSeries1", "Эталон", kRed, true},       {"LineSeries2", "Канал 1", kSky, true},
-    {"LineSeries10", "Канал 2", kBlack, true},   {"LineSeries11", "Канал 3", kTeal, true},
-    {"LineSeries12", "Канал 4", kPurple, true},  {"LineSeries3", "Канал 1", kSky, false},
-    {"LineSeries4", "Канал 2", kBlack, false},   {"LineSeries5", "Канал 3", kDarkGreen, false},
-    {"LineSeries6", "Канал 4", kPurple, false},  {"Series6", "Канал 1", kSky, false},
-    {"Series7", "Канал 2", kBlack, false},       {"Series8", "Канал 3", kGreen, false},
+    {"LineSeries1", "Эталон", kRed, true},      {"LineSeries2", "Канал 1", kSky, true},
+    {"LineSeries10", "Канал 2", kBlack, true},  {"LineSeries11", "Канал 3", kTeal, true},
+    {"LineSeries12", "Канал 4", kPurple, true}, {"LineSeries3", "Канал 1", kSky, false},
+    {"LineSeries4", "Канал 2", kBlack, false},  {"LineSeries5", "Канал 3", kDarkGreen, false},
+    {"LineSeries6", "Канал 4", kPurple, false}, {"Series6", "Канал 1", kSky, false},
+    {"Series7", "Канал 2", kBlack, false},      {"Series8", "Канал 3", kGreen, false},
     {"Series9", "Канал 4", kPurple, false},
 };
 
@@ -113,11 +117,21 @@ TFrameGraph::TFrameGraph(QWidget* parent) : QWidget(parent) {
     chart->addSeries(zoomDomain_);
     zoomDomain_->attachAxis(BottomAxis);
     zoomDomain_->attachAxis(LeftAxis);
-    Plot = new GraphPlot(chart, BottomAxis, LeftAxis, std::vector<GraphSeries*>(Series.begin(), Series.end()));
+    Plot =
+        new GraphPlot(chart, BottomAxis, LeftAxis, std::vector<GraphSeries*>(Series.begin(), Series.end()));
     Plot->SetArea(chart->plotArea());
     connect(chart, &QChart::plotAreaChanged, this, [this](const QRectF& area) {
         Plot->SetArea(area);
         Plot->update();
+        // However low the page, the axes' labels and titles are written whole (the page scrolls):
+        // the plot has room for the most labels the left axis is given and its start value.
+        const double around = gr->chart()->size().height() - area.height();
+        const int least =
+            static_cast<int>(std::ceil(around + (kMaxLeftTicks + 2) * LeftLabelRow(LeftAxis->labelsFont())));
+        if (least != leastChartHeight_) {
+            leastChartHeight_ = least;
+            updateGeometry();
+        }
     });
     LineSeries1 = Series[0];
     LineSeries2 = Series[1];
@@ -210,8 +224,8 @@ QToolButton* TFrameGraph::AddToolButton(const char* name, const char* hint) {
     return button;
 }
 
-void TFrameGraph::SetChannelBoxes(QCheckBox* refBox, QCheckBox* channel1, QCheckBox* channel2, QCheckBox* channel3,
-                                  QCheckBox* channel4) {
+void TFrameGraph::SetChannelBoxes(QCheckBox* refBox, QCheckBox* channel1, QCheckBox* channel2,
+                                  QCheckBox* channel3, QCheckBox* channel4) {
     RefBox = refBox;
     ChannelBox = {channel1, channel2, channel3, channel4};
 }
@@ -490,3 +504,11 @@ QPrinter& TFrameGraph::Printer() {
 void TFrameGraph::PrintChart() { PrintChartView(Printer(), gr, this); }
 
 void TFrameGraph::SaveChartBitmap() { SaveChartPicture(gr, SaveDialog1); }
+
+QSize TFrameGraph::minimumSizeHint() const {
+    QSize hint = QWidget::minimumSizeHint();
+    if (leastChartHeight_ == 0) return hint;
+    const int height = ArchiveGraphToolBar->sizeHint().height() + 2 * gr->frameWidth() + leastChartHeight_;
+    hint.setHeight(std::max(hint.height(), height));
+    return hint;
+}

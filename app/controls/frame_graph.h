@@ -39,7 +39,7 @@ struct GraphRecordHooks {
 // (mA) or their errors (%); its tool bar scrolls, zooms, prints and saves the chart.
 class TFrameGraph : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kSeriesCount = 13;
 
     explicit TFrameGraph(QWidget* parent = nullptr);
@@ -85,7 +85,7 @@ public:
     QChartView* gr;
     QCategoryAxis* BottomAxis;  // shows the points' time labels
     QCategoryAxis* LeftAxis;    // labelled at the ticks the frame chooses
-    GraphPlot* Plot;  // draws the series, thinned to the plot's pixels
+    GraphPlot* Plot;            // draws the series, thinned to the plot's pixels
     QToolBar* ArchiveGraphToolBar;
     QToolButton* ClearGraph;
     QToolButton* Left;
@@ -117,14 +117,17 @@ public:
     GraphSeries* Series9;
     std::array<GraphSeries*, kSeriesCount> Series{};
 
-    int GraphType = 0;  // 0 pressure, 1 current, 2 error
+    int GraphType = 0;   // 0 pressure, 1 current, 2 error
     QString PointLabel;  // the time label of the sample being added
     QPointer<QCheckBox> RefBox;
     std::array<QPointer<QCheckBox>, 4> ChannelBox;
     const std::uint8_t* Row = nullptr;  // the page's CurrentRow, fetched at every tick; never owned
     GraphRecordHooks Records;
 
-private:
+    // Tall enough, once the chart is laid out, to write the axes' labels and titles whole.
+    QSize minimumSizeHint() const override;
+
+  private:
     QToolButton* AddToolButton(const char* name, const char* hint);
     int LargestCount() const;
     // Automatic axes take the range of the active series' points; then the chart shows both.
@@ -144,4 +147,5 @@ private:
     // An empty line series on both axes: the chart's mouse zoom moves the axes through the series
     // that are attached to them.
     QLineSeries* zoomDomain_;
+    int leastChartHeight_ = 0;
 };

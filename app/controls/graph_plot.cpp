@@ -50,7 +50,8 @@ bool ClipSegment(QPointF& a, QPointF& b, const QRectF& bounds) {
 // A long line is stroked in parts: the painter's cost for one outline grows faster than its
 // length where a line folds over itself, as a thinned line does in every column.
 constexpr qsizetype kPointsAStroke = 64;
-// A printer's page can hold many device pixels to the chart's one; its lines need not be as many.
+// A printer's page can hold many device pixels to the chart's one; its lines need not be as wide
+// in them: the spot of copies is at most this many device pixels across.
 constexpr int kMostCopies = 16;
 
 }  // namespace
@@ -114,13 +115,15 @@ void GraphPlot::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
     const QRectF bounds = area_.adjusted(-kPenRoom, -kPenRoom, kPenRoom, kPenRoom);
     QPolygonF polygon;
     std::vector<QPolygonF> parts;
-    const auto drawParts = [&](QPointF shift) {
+    // A part of one sample alone (a value between two gaps) is still a sample: it shows as a dot.
+    // With dotsOnly, only such parts are drawn.
+    const auto drawParts = [&](QPointF shift, bool dotsOnly) {
         for (const QPolygonF& part : parts) {
-            // A value alone between two gaps is still a sample: it shows as a dot.
             if (part.size() == 1) {
                 painter->drawPoint(part.front() + shift);
                 continue;
             }
+            if (dotsOnly) continue;
             polygon = part.translated(shift);
             for (qsizetype i = 0; i + 1 < polygon.size(); i += kPointsAStroke - 1) {
                 const qsizetype count = std::min(kPointsAStroke, polygon.size() - i);
@@ -130,12 +133,33 @@ void GraphPlot::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
     };
     // A thinned line runs up and down every column it crosses. A two-pixel pen would have it
     // outlined and filled, which costs tens of milliseconds for a noisy history; the painter draws
-    // lines one device pixel wide directly, so such a line is drawn as that many of them, a device
-    // pixel apart, as make the two pixels of the pen on this device (a scaled screen, a printer).
-    // Lines through every sample keep the two-pixel pen and are drawn smooth, as the chart draws.
+    // lines one device pixel wide directly, so such a line is drawn as copies of one of them,
+    // a device pixel apart across and down a round spot as wide as the pen's two pixels are on
+    // this device (a scaled screen, a printer): a square of 2 x 2 or 3 x 3 on screens, a disc on
+    // a printer's page. Copies along one direction only would lie on top of each other where the
+    // line runs that way. The copies on the spot's edge cover its inside for any line; dots are
+    // drawn at every place of it. Lines through every sample keep the two-pixel pen and are drawn
+    // smooth, as the chart draws.
     const double deviceScale = std::sqrt(std::fabs(painter->deviceTransform().determinant()));
-    const int copies = std::clamp(static_cast<int>(std::lround(2.0 * deviceScale)), 1, kMostCopies);
+    const int side = std::clamp(static_cast<int>(std::lround(2.0 * deviceScale)), 1, kMostCopies);
     const double devicePixel = deviceScale > 0.0 ? 1.0 / deviceScale : 1.0;
+    const auto inSpot = [side](int across, int down) {
+        const double centre = (side - 1) / 2.0;
+        const double dx = across - centre;
+        const double dy = down - centre;
+        return across >= 0 && down >= 0 && across < side && down < side &&
+               dx * dx + dy * dy <= side * side / 4.0;
+    };
+    const auto drawCopies = [&] {
+        for (int across = 0; across < side; ++across) {
+            for (int down = 0; down < side; ++down) {
+                if (!inSpot(across, down)) continue;
+                const bool edge = !inSpot(across - 1, down) || !inSpot(across + 1, down) ||
+                                  !inSpot(across, down - 1) || !inSpot(across, down + 1);
+                drawParts(QPointF(across * devicePixel, down * devicePixel), !edge);
+            }
+        }
+    };
     for (const GraphSeries* series : series_) {
         if (!series->Active()) continue;
         const bool thinned = series->DrawnStep() != 1;
@@ -152,8 +176,11 @@ void GraphPlot::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
             for (std::size_t i = 0; i < line.size(); ++i) polygon[static_cast<qsizetype>(i)] = place(line[i]);
             parts.clear();
             ClipPolyline(polygon, bounds, parts);
-            for (int copy = 0; copy < (thinned ? copies : 1); ++copy)
-                drawParts(QPointF(copy * devicePixel, copy * devicePixel));
+            if (thinned) {
+                drawCopies();
+            } else {
+                drawParts(QPointF(), false);
+            }
         }
     }
     painter->restore();

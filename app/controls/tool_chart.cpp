@@ -32,9 +32,6 @@ constexpr double kLabelPadding = 4.0;
 // The chart's own margins, small so that a low chart keeps its room for the plot and the legend.
 constexpr int kChartMargin = 4;
 
-// The height a left label takes of the axis's height, its padding included.
-double LeftLabelRow(const QFont& font) { return QFontMetricsF(font).height() + 1.0 + 2.0 * kLabelPadding; }
-
 // How many left labels the plot's height lets the chart write whole: the left axis reaches from
 // the top of the chart to the bottom of the plot area.
 int LeftLabelRoom(const QChart* chart, const QFont& font) {
@@ -91,6 +88,8 @@ QCategoryAxis* NewAxis(const char* name) {
 }
 
 }  // namespace
+
+double LeftLabelRow(const QFont& font) { return QFontMetricsF(font).height() + 1.0 + 2.0 * kLabelPadding; }
 
 std::vector<double> AxisLabelValues(double minimum, double maximum, double leastStep, int maxLabels,
                                     bool twoAtLeast) {

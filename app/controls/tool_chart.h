@@ -13,6 +13,7 @@
 
 class QCategoryAxis;
 class QChartView;
+class QFont;
 class QLineSeries;
 class QPrinter;
 class QToolBar;
@@ -34,6 +35,11 @@ std::vector<double> AxisLabelValues(double minimum, double maximum, double least
 // left axis. A series keeps its points itself and gives its line only those the plot's pixel
 // columns show in the bottom axis's range, so that a scroll, a zoom or a repaint costs the plot's
 // width, not the number of points.
+// The height a left label takes of a chart's left axis, its padding included: the chart library
+// writes "..." for a left label once the axis's height, shared among its labels and the start
+// value, is lower than that.
+double LeftLabelRow(const QFont& font);
+
 class TChart : public QWidget {
     Q_OBJECT
   public:

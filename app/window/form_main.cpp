@@ -5,18 +5,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <cstring>
 
 #include "app/archive/frame_archive.h"
@@ -32,6 +29,7 @@
 #include "app/results/frame_result.h"
 #include "app/settings/frame_settings.h"
 #include "app/setup/frame_tune.h"
+#include "app/window/screen_fit.h"
 #include "app/window/shared_files.h"
 #include "link/exchange_engine.h"
 #include "link/exchange_state.h"
@@ -78,14 +76,6 @@ QListWidget* HiddenList(QWidget* parent, const char* name, std::initializer_list
     list->addItems(QStringList(items));
     list->hide();
     return list;
-}
-
-QWidget* FilledPage(QWidget* frame) {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(frame);
-    return page;
 }
 
 void ShowError(const QString& text) {
@@ -169,16 +159,12 @@ TFormMain::TFormMain(QWidget* parent)
     if (FormMain == nullptr) FormMain = this;
     setWindowTitle(U(kMainCaption));
     setFont(QFont("MS Sans Serif"));
-    resize(1223, 768);
-    setMinimumSize(1223, 412);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
 
     BuildMenu();
     BuildStatusBar();
     BuildPages();
     WirePageHooks();
+    new ScreenFit(this, Pages, scrolledPages_, kLeastSize, kStartSize);
 
     TimerRx = new QTimer(this);
     TimerRx->setObjectName("TimerRx");
@@ -294,11 +280,14 @@ void TFormMain::BuildPages() {
     Frame_Results1 = new TFrame_Results(this);
     FrameArchiv1 = new TFrameArchiv(this);
     FrameZKV_Settings1 = new TFrameZKV_Settings(this);
-    Measurement = FilledPage(FrameTune1);
-    TabSheet2 = FilledPage(FrameMeas1);
-    TabSheet3 = FilledPage(Frame_Results1);
-    TabSheet1 = FilledPage(FrameArchiv1);
-    TabSheet4 = FilledPage(FrameZKV_Settings1);
+    for (QWidget* frame : std::initializer_list<QWidget*>{FrameTune1, FrameMeas1, Frame_Results1,
+                                                          FrameArchiv1, FrameZKV_Settings1})
+        scrolledPages_.push_back(new ScrolledPage(frame));
+    Measurement = scrolledPages_[0];
+    TabSheet2 = scrolledPages_[1];
+    TabSheet3 = scrolledPages_[2];
+    TabSheet1 = scrolledPages_[3];
+    TabSheet4 = scrolledPages_[4];
 
     const struct {
         QWidget* sheet;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/project/seen_files.h"
 #include "link/answer_parser.h"
@@ -18,6 +20,7 @@ class QMenuBar;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
+class ScrolledPage;
 class TFrameArchiv;
 class TFrameFindDevice;
 class TFrameMeas;
@@ -126,6 +129,7 @@ private:
     void FreeBlocks();
 
     QLabel* statusPanels_[3] = {};
+    std::vector<ScrolledPage*> scrolledPages_;
     bool shown_ = false;
     bool selectingPage_ = false;
     bool closed_ = false;
@@ -135,5 +139,10 @@ private:
 };
 
 extern TFormMain* FormMain;
+
+// The window opens at its start size and is never made smaller than its least size, as far as the
+// screen's available area allows; the pages scroll what does not fit.
+inline constexpr QSize kStartSize{1223, 768};
+inline constexpr QSize kLeastSize{1223, 412};
 
 inline constexpr const char* kMainCaption = " Автоматизированное рабочее место ЗКВ-7   версия 2.18";

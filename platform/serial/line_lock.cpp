@@ -62,11 +62,6 @@ pid_t LockFilePid(const std::string& lockFile) {
     return static_cast<pid_t>(*pid);
 }
 
-bool NamesAnotherLiveProcess(const std::string& lockFile) {
-    const pid_t holder = LiveLockHolder(lockFile);
-    return holder != 0 && holder != getpid();
-}
-
 bool WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = ::write(fd, text.data(), text.size());
@@ -129,7 +124,43 @@ bool ProcessHolds(const std::string& pid, dev_t device, std::optional<unsigned> 
     return true;
 }
 
+// Whether the process has open the master side of the pseudo-terminal with this index.
+bool HoldsMasterOf(const std::string& pid, unsigned ptyIndex) {
+    const int dirFd = ::open(("/proc/" + pid + "/fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return false;
+    DIR* fds = fdopendir(dirFd);
+    if (fds == nullptr) {
+        ::close(dirFd);
+        return false;
+    }
+    bool holds = false;
+    while (!holds) {
+        const dirent* entry = readdir(fds);
+        if (entry == nullptr) break;
+        if (entry->d_name[0] == '.') continue;
+        struct stat st {};
+        if (fstatat(dirFd, entry->d_name, &st, 0) != 0 || !S_ISCHR(st.st_mode) ||
+            st.st_rdev != makedev(kPtyMasterMajor, kPtyMasterMinor))
+            continue;
+        holds = MasterIndex(pid, entry->d_name) == ptyIndex;
+    }
+    closedir(fds);
+    return holds;
+}
+
 }  // namespace
+
+bool IsPseudoTerminal(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && PtyIndex(st.st_rdev).has_value();
+}
+
+bool IsFarEndOf(pid_t process, const std::string& devicePath) {
+    struct stat st {};
+    if (::stat(devicePath.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    const std::optional<unsigned> index = PtyIndex(st.st_rdev);
+    return index && HoldsMasterOf(std::to_string(process), *index);
+}
 
 std::string LockFolder() {
     const char* folder = std::getenv("ZKV_LOCKS");
@@ -169,10 +200,15 @@ bool HeldByAnotherProcess(dev_t device) {
 
 std::unique_ptr<LineLock> LineLock::Take(const std::string& devicePath) {
     const std::string lockFile = LockFilePath(devicePath);
-    if (NamesAnotherLiveProcess(lockFile)) return nullptr;
     const auto ours = [](std::string file) {
         return std::unique_ptr<LineLock>(new LineLock(std::move(file)));
     };
+    // A live holder keeps the line, unless it is the line's own far end: a simulated instrument
+    // marks the pseudo-terminal it publishes as its own, and that mark must not keep out the one
+    // program the line is there for, which then uses it without a file of its own.
+    const auto heldBy = [&](pid_t holder) { return IsFarEndOf(holder, devicePath) ? ours({}) : nullptr; };
+    if (const pid_t holder = LiveLockHolder(lockFile); holder != 0 && holder != getpid())
+        return heldBy(holder);
 
     // Written aside and then put in place, so nobody ever reads a half-written lock file.
     std::string aside = lockFile + ".XXXXXX";
@@ -187,9 +223,9 @@ std::unique_ptr<LineLock> LineLock::Take(const std::string& devicePath) {
         placed = ::link(aside.c_str(), lockFile.c_str()) == 0;
         if (!placed) {
             // A lock file is there: a live holder keeps the line, one that has ended loses it.
-            if (NamesAnotherLiveProcess(lockFile)) {
+            if (const pid_t holder = LiveLockHolder(lockFile); holder != 0 && holder != getpid()) {
                 ::unlink(aside.c_str());
-                return nullptr;
+                return heldBy(holder);
             }
             placed = ::rename(aside.c_str(), lockFile.c_str()) == 0;
         }

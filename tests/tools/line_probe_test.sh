@@ -43,9 +43,14 @@ await_link() {
 }
 
 mkdir -p "$work/ports" "$work/locks"
-"$zkvsim" --port 5 --folder "$work/ports" >/dev/null &
+# The simulator marks its line with a lock file of its own and still answers on it.
+ZKV_LOCKS="$work/locks" "$zkvsim" --port 5 --folder "$work/ports" >/dev/null &
 sim_pid=$!
 if await_link "$work/ports/COM5" "$sim_pid"; then
+  if [ ! -e "$work/locks/LCK..$(basename "$(readlink "$work/ports/COM5")")" ]; then
+    echo "FAIL the simulator did not mark its line with its lock file"
+    failures=$((failures + 1))
+  fi
   expect "the simulated instrument" 0 "$work/ports/COM5"
 else
   echo "FAIL the simulator never published COM5"
@@ -62,9 +67,16 @@ time.sleep(60)
 silent_pid=$!
 if await_link "$work/silent" "$silent_pid"; then
   expect "a line nobody answers on" 1 "$work/silent" 0.3
-  # A lock file naming a running program: the line is in use and is not asked.
-  printf '%10d\n' "$silent_pid" >"$work/locks/LCK..$(basename "$(readlink -f "$work/silent")")"
+  # A lock file naming a running program that uses the line (not its far end, which marks it as a
+  # simulator does): the line is in use and is not asked.
+  lock="$work/locks/LCK..$(basename "$(readlink -f "$work/silent")")"
+  sleep 60 &
+  user_pid=$!
+  printf '%10d\n' "$user_pid" >"$lock"
   expect "a line another program holds" 2 "$work/silent" 0.3
+  kill "$user_pid" 2>/dev/null
+  printf '%10d\n' "$silent_pid" >"$lock"
+  expect "a line its far end marks as its own" 1 "$work/silent" 0.3
 else
   echo "FAIL the silent pseudo-terminal was never made"
   failures=$((failures + 1))

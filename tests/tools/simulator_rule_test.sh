@@ -50,9 +50,27 @@ zkv_ask_line() {
 machine empty
 expect "an empty folder and no serial hardware" "start COM1" "no COM entry"
 
-machine pty_as_com3
+# A pseudo-terminal counts as a line only while a running program's lock file marks it; its
+# number goes to the next terminal once the simulator that linked it has been stopped hard.
+ended_pid=$(sh -c 'echo $$')
+mark() { printf '%10d\n' "$2" >"$ZKV_LOCKS/LCK..$1"; }
+export ZKV_LOCKS="$work/locks"
+mkdir -p "$ZKV_LOCKS"
+
+machine pty_marked_as_com3
 ln -s "$root/dev/pts/3" "$root/ports/COM3"
-expect "a pseudo-terminal linked as COM3" skip "COM3 -> $root/dev/pts/3"
+mark 3 $$
+expect "a running simulator's pseudo-terminal as COM3" skip "COM3 -> $root/dev/pts/3"
+
+machine pty_of_ended_simulator
+ln -s "$root/dev/pts/3" "$root/ports/COM1"
+mark 3 "$ended_pid"
+expect "COM1 left by a simulator stopped hard, its pseudo-terminal now another terminal's" "start COM1" "no COM entry"
+
+machine pty_unmarked
+rm -f "$ZKV_LOCKS"/LCK..*
+ln -s "$root/dev/pts/3" "$root/ports/COM2"
+expect "a pseudo-terminal no running program has marked" "start COM1" "no COM entry"
 
 machine usb_adapter
 touch "$root/dev/ttyUSB0"
@@ -95,6 +113,7 @@ expect "asked for, with serial hardware" "start COM2" "ZKV_SIMULATOR=1" 1
 
 machine asked_with_com1_taken
 ln -s "$root/dev/pts/3" "$root/ports/COM1"
+mark 3 $$
 ln -s "$root/dev/ttyUSB4" "$root/ports/COM2"
 expect "asked for, with COM1 leading to a line and COM2 to an unplugged one" "start COM3" "ZKV_SIMULATOR=1" 1
 

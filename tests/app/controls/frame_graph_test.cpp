@@ -64,7 +64,8 @@ TEST(GraphLabels, CountMinutesAndHundredthsAtASampleASecond) {
     const struct {
         int n;
         const char* label;
-    } cases[] = {{0, "0.00"}, {1, "0.01"}, {59, "0.98"}, {60, "1.00"}, {90, "1.50"}, {3600, "60.00"}, {3659, "60.98"}};
+    } cases[] = {{0, "0.00"},  {1, "0.01"},     {59, "0.98"},   {60, "1.00"},
+                 {90, "1.50"}, {3600, "60.00"}, {3659, "60.98"}};
     for (const auto& c : cases) EXPECT_EQ(PointLabelText(c.n), U(c.label)) << c.n;
 }
 
@@ -76,14 +77,18 @@ TEST(GraphLabels, BottomAxisLabelsOnlyPointsInsideTheRangeAtAWholeStep) {
     } cases[] = {
         {0, 4, 5, {0, 1, 2, 3, 4}},
         {0, 99, 100, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90}},
-        {-10, 89, 50, {0, 5, 10, 15, 20, 25, 30, 35, 40, 45}},  // no labels left of the first point or past the last
+        {-10,
+         89,
+         50,
+         {0, 5, 10, 15, 20, 25, 30, 35, 40, 45}},  // no labels left of the first point or past the last
         {10.5, 12.5, 100, {11, 12}},
         {-1, 1, 1, {0}},
         {0, 0, 0, {}},
         {5, 3, 10, {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(LabelledPoints(c.minimum, c.maximum, c.count, 10), c.points) << c.minimum << ".." << c.maximum;
+        EXPECT_EQ(LabelledPoints(c.minimum, c.maximum, c.count, 10), c.points)
+            << c.minimum << ".." << c.maximum;
     }
     const std::vector<int> long_run = LabelledPoints(0, 35999, 36000, 10);
     ASSERT_FALSE(long_run.empty());
@@ -96,9 +101,9 @@ TEST(GraphGaps, NonFiniteAndHugeValuesAreGaps) {
         double value;
         bool gap;
     } cases[] = {
-        {0.0, false},      {-5.0, false},   {8.99e25, false}, {-8.99e25, false},
-        {9e25, true},      {-9e25, true},   {1e30, true},     {std::numeric_limits<double>::quiet_NaN(), true},
-        {kInf, true},      {-kInf, true},
+        {0.0, false}, {-5.0, false}, {8.99e25, false}, {-8.99e25, false},
+        {9e25, true}, {-9e25, true}, {1e30, true},     {std::numeric_limits<double>::quiet_NaN(), true},
+        {kInf, true}, {-kInf, true},
     };
     for (const auto& c : cases) EXPECT_EQ(IsGapValue(c.value), c.gap) << c.value;
 }
@@ -113,7 +118,7 @@ TEST(GraphScale, StepsMoveTheMaximumFromTheMovedMinimum) {
         {0.1, 0.1, {true, 0, 100}, 10, 109},
         {0.1, -0.1, {false, 0, 100}, 10, 91},
         {-0.1, 0.1, {false, 0, 100}, -10, 111},
-        {0.1, -0.1, {true, 5, 5}, 5, 5},  // an empty span stays, but the axis turns manual
+        {0.1, -0.1, {true, 5, 5}, 5, 5},                     // an empty span stays, but the axis turns manual
         {-0.1, 0.1, {false, -1e308, 1e308}, -1e308, 1e308},  // bounds that would overflow stay
     };
     for (const auto& c : cases) {
@@ -129,8 +134,8 @@ TEST(GraphScale, LastSamplesWindowNeverStartsBeforeTheFirstSample) {
         int count, n;
         AxisScale window;
     } cases[] = {
-        {5, 10, {false, 0, 4}},     {100, 10, {false, 90, 99}}, {160, 20, {false, 140, 159}},
-        {0, 10, {false, 0, 0}},     {100, 0, {true, 0, 0}},
+        {5, 10, {false, 0, 4}}, {100, 10, {false, 90, 99}}, {160, 20, {false, 140, 159}},
+        {0, 10, {false, 0, 0}}, {100, 0, {true, 0, 0}},
     };
     for (const auto& c : cases) {
         const AxisScale window = LastSamplesScale(c.count, c.n);
@@ -146,7 +151,8 @@ TEST(GraphScale, LeftAxisTicksAreRoundStepsNoFinerThanATenThousandth) {
     const struct {
         double span;
         double interval;
-    } cases[] = {{100, 20}, {4, 0.5}, {7, 1}, {10, 2}, {0.03, 0.005}, {1e-6, 0.0001}, {0, 0.0001}, {-5, 0.0001}};
+    } cases[] = {{100, 20},     {4, 0.5},       {7, 1},      {10, 2},
+                 {0.03, 0.005}, {1e-6, 0.0001}, {0, 0.0001}, {-5, 0.0001}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(TickInterval(c.span, 8), c.interval) << c.span;
 }
 
@@ -180,7 +186,7 @@ TEST(GraphScale, AxisNumbersKeepAsManyDecimalsAsAskedAndZeroHasNoSign) {
 // The graph frame on a measurement page whose records the test fills byte by byte, with the
 // page's five graph boxes ticked and the measurement cycle as the running work.
 class GraphFrame : public ::testing::Test {
-protected:
+  protected:
     GraphFrame() { testing_support::EnsureApplication(); }
 
     void SetUp() override {
@@ -262,12 +268,18 @@ TEST_F(GraphFrame, IsBuiltAsItsFormDescribes) {
         QColor colour;
         bool active;
     } series[] = {
-        {"LineSeries1", "Эталон", QColor(255, 0, 0), true},     {"LineSeries2", "Канал 1", QColor(0, 128, 255), true},
-        {"LineSeries10", "Канал 2", QColor(0, 0, 0), true},     {"LineSeries11", "Канал 3", QColor(0, 128, 128), true},
-        {"LineSeries12", "Канал 4", QColor(128, 0, 128), true}, {"LineSeries3", "Канал 1", QColor(0, 128, 255), false},
-        {"LineSeries4", "Канал 2", QColor(0, 0, 0), false},     {"LineSeries5", "Канал 3", QColor(0, 128, 64), false},
-        {"LineSeries6", "Канал 4", QColor(128, 0, 128), false}, {"Series6", "Канал 1", QColor(0, 128, 255), false},
-        {"Series7", "Канал 2", QColor(0, 0, 0), false},         {"Series8", "Канал 3", QColor(0, 128, 0), false},
+        {"LineSeries1", "Эталон", QColor(255, 0, 0), true},
+        {"LineSeries2", "Канал 1", QColor(0, 128, 255), true},
+        {"LineSeries10", "Канал 2", QColor(0, 0, 0), true},
+        {"LineSeries11", "Канал 3", QColor(0, 128, 128), true},
+        {"LineSeries12", "Канал 4", QColor(128, 0, 128), true},
+        {"LineSeries3", "Канал 1", QColor(0, 128, 255), false},
+        {"LineSeries4", "Канал 2", QColor(0, 0, 0), false},
+        {"LineSeries5", "Канал 3", QColor(0, 128, 64), false},
+        {"LineSeries6", "Канал 4", QColor(128, 0, 128), false},
+        {"Series6", "Канал 1", QColor(0, 128, 255), false},
+        {"Series7", "Канал 2", QColor(0, 0, 0), false},
+        {"Series8", "Канал 3", QColor(0, 128, 0), false},
         {"Series9", "Канал 4", QColor(128, 0, 128), false},
     };
     for (int i = 0; i < TFrameGraph::kSeriesCount; ++i) {
@@ -349,7 +361,8 @@ TEST_F(GraphFrame, EachTickAddsOnePointOfEveryQuantityWithChannelPressuresInKPa)
     for (int c = 1; c <= 4; ++c) SetFactor(c, factors[c - 1]);
     SetBlock(0, 101.325f);
     const float pressures[] = {0.101f, 1.5f, 250.0f, 760.0f};
-    for (int c = 1; c <= 4; ++c) SetBlock(c, pressures[c - 1], 4.0f + static_cast<float>(c), -0.25f * static_cast<float>(c));
+    for (int c = 1; c <= 4; ++c)
+        SetBlock(c, pressures[c - 1], 4.0f + static_cast<float>(c), -0.25f * static_cast<float>(c));
     Tick();
     EXPECT_EQ(graph->PointLabel, "0.00");
     SetBlock(0, 202.5f);
@@ -372,8 +385,8 @@ TEST_F(GraphFrame, EachTickAddsOnePointOfEveryQuantityWithChannelPressuresInKPa)
     EXPECT_EQ(graph->Series[11]->ValueAt(1), 2.0);
 
     // The chart draws them at their index.
-    EXPECT_EQ(Drawn(0), std::vector<DrawnLine>({{{0.0, static_cast<double>(101.325f)},
-                                                  {1.0, static_cast<double>(202.5f)}}}));
+    EXPECT_EQ(Drawn(0), std::vector<DrawnLine>(
+                            {{{0.0, static_cast<double>(101.325f)}, {1.0, static_cast<double>(202.5f)}}}));
 
     Tick(58);
     EXPECT_EQ(graph->PointLabel, "0.98");
@@ -384,7 +397,7 @@ TEST_F(GraphFrame, EachTickAddsOnePointOfEveryQuantityWithChannelPressuresInKPa)
 TEST_F(GraphFrame, ValuesThatAreNotNumbersOrTooLargeLeaveGapsWhileTheOthersGoOn) {
     const struct {
         float reference;
-        float channel1;   // pressure, times the factor 1000
+        float channel1;  // pressure, times the factor 1000
         float current2;
     } bad[] = {{kNaN, 1e24f, kInf}, {kInf, kNaN, -kInf}, {-kInf, 1e23f, 1e30f}, {1e30f, -1e24f, kNaN}};
     SetFactor(1, 1000.0f);
@@ -410,7 +423,8 @@ TEST_F(GraphFrame, ValuesThatAreNotNumbersOrTooLargeLeaveGapsWhileTheOthersGoOn)
             EXPECT_FALSE(series->ValueAt(1).has_value()) << "series " << s << " sample " << b.reference;
             EXPECT_TRUE(series->ValueAt(2).has_value()) << s;
             // The line does not bridge the gap: one piece before it, one after.
-            const std::vector<DrawnLine> pieces = {{{0.0, *series->ValueAt(0)}}, {{2.0, *series->ValueAt(2)}}};
+            const std::vector<DrawnLine> pieces = {{{0.0, *series->ValueAt(0)}},
+                                                   {{2.0, *series->ValueAt(2)}}};
             EXPECT_EQ(Drawn(s), series->Active() ? pieces : std::vector<DrawnLine>()) << s;
         }
         EXPECT_EQ(graph->Series[5]->ValueAt(1), 0.0) << "channel 1's current goes on";
@@ -485,7 +499,8 @@ TEST_F(GraphFrame, TenHoursAreDrawnThinnedYetASpikeShowsAndAMinuteZoomedInShowsE
 
     std::vector<QPointF> points;
     for (const DrawnLine& line : Drawn(0)) points.insert(points.end(), line.begin(), line.end());
-    EXPECT_LE(static_cast<double>(points.size()), 4.0 * (area.width() + 2.0)) << "four points a pixel column at most";
+    EXPECT_LE(static_cast<double>(points.size()), 4.0 * (area.width() + 2.0))
+        << "four points a pixel column at most";
     EXPECT_NE(std::find(points.begin(), points.end(), QPointF(kSpikeAt, kSpike)), points.end());
     for (int s = 5; s < TFrameGraph::kSeriesCount; ++s) EXPECT_TRUE(Drawn(s).empty()) << s;
 
@@ -507,7 +522,8 @@ TEST_F(GraphFrame, TenHoursAreDrawnThinnedYetASpikeShowsAndAMinuteZoomedInShowsE
 
     // The chart's own mouse zoom onto one minute: every sample of it is drawn, as it is.
     const auto xOf = [&](double sample) { return area.left() + sample / (kTenHours - 1.0) * area.width(); };
-    graph->gr->chart()->zoomIn(QRectF(QPointF(xOf(18000.0), area.top()), QPointF(xOf(18060.0), area.bottom())));
+    graph->gr->chart()->zoomIn(
+        QRectF(QPointF(xOf(18000.0), area.top()), QPointF(xOf(18060.0), area.bottom())));
     EXPECT_FALSE(graph->BottomScale().Automatic);
     EXPECT_NEAR(graph->BottomAxis->min(), 18000.0, 1.0);
     EXPECT_NEAR(graph->BottomAxis->max(), 18060.0, 1.0);
@@ -877,6 +893,67 @@ TEST(GraphPlotClip, ThePainterGetsOnlyThePartsOfALineInsideTheBounds) {
     }
 }
 
+// A thinned line painted on a square plot of 200 x 200 pixels through a painter scaled as a screen
+// at 100 % or 150 % scales it, or a printer at 600 dpi: the width across the line, in device pixels, on a
+// stretch that falls at 45 degrees and on a steep one. The width across is the run of the line's pixels along
+// a row times the sine of the line's angle to the row, the median over the rows in the middle.
+TEST(GraphPlotLines, AThinnedLineIsAsWideInEveryDirectionOnScaledDevices) {
+    testing_support::EnsureApplication();
+    constexpr int kSide = 200;
+    constexpr int kSamples = 4000;  // twenty a pixel column
+    const struct {
+        const char* name;
+        std::function<double(int)> value;  // over a value range 0..kSide
+        int firstRow, lastRow;             // of the plot, where the stretch runs
+        double sine;                       // of the stretch's angle to a row
+    } stretches[] = {
+        {"falling at 45 degrees", [](int i) { return kSide * (1.0 - i / (kSamples - 1.0)); }, 60, 140,
+         std::sqrt(0.5)},
+        // From 180 to 20 over 60 samples, three pixels: 160 pixels down.
+        {"steep",
+         [](int i) { return i < 2000    ? 180.0
+                            : i >= 2060 ? 20.0
+                                        : 180.0 - 160.0 * (i - 2000) / 60.0; }, 40,
+         160, 160.0 / std::hypot(160.0, 3.0)},
+    };
+    for (const double scale : {1.0, 1.5, 600.0 / 96.0}) {
+        for (const auto& stretch : stretches) {
+            SCOPED_TRACE(std::string(stretch.name) + " at " + std::to_string(scale));
+            QValueAxis axisX;
+            QValueAxis axisY;
+            axisX.setRange(0, kSamples - 1);
+            axisY.setRange(0, kSide);
+            GraphSeries series("s", "s", Qt::black, true, nullptr);
+            for (int i = 0; i < kSamples; ++i) series.Add(stretch.value(i));
+            GraphPlot plot(nullptr, &axisX, &axisY, {&series});
+            plot.SetArea(QRectF(0, 0, kSide, kSide));
+            plot.Thin();
+            ASSERT_NE(series.DrawnStep(), 1) << "the line is thinned";
+
+            const int device = static_cast<int>(std::lround(kSide * scale));
+            QImage picture(device, device, QImage::Format_RGB32);
+            picture.setDevicePixelRatio(scale);
+            picture.fill(Qt::white);
+            {
+                QPainter painter(&picture);
+                plot.paint(&painter, nullptr, nullptr);
+            }
+            std::vector<int> runs;
+            for (int row = static_cast<int>(stretch.firstRow * scale); row < stretch.lastRow * scale; ++row) {
+                int run = 0;
+                for (int x = 0; x < device; ++x) run += qGray(picture.pixel(x, row)) < 128 ? 1 : 0;
+                runs.push_back(run);
+            }
+            ASSERT_FALSE(runs.empty());
+            std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
+            const double across = runs[runs.size() / 2] * stretch.sine;
+            const double pen = 2.0 * scale;  // the pen's two pixels in device pixels
+            EXPECT_GE(across, 0.85 * pen) << "median run " << runs[runs.size() / 2];
+            EXPECT_LE(across, 1.3 * pen) << "median run " << runs[runs.size() / 2];
+        }
+    }
+}
+
 // The user zooms onto the readings at rest after the pressure rose to 100 000 kPa: the line up to
 // the jump runs a hundred million pixels above the plot. The painter is handed only what lies
 // inside the plot and the pen's width around it.
@@ -984,9 +1061,9 @@ TEST_F(GraphFrame, ToolBarScrollsAndZoomsFromARangeOf0To100) {
         QToolButton* TFrameGraph::*button;
         double bottomMin, bottomMax, leftMin, leftMax;
     } cases[] = {
-        {&TFrameGraph::Left, -10, 89, 0, 100},     {&TFrameGraph::Right, 10, 109, 0, 100},
-        {&TFrameGraph::Up, 0, 100, 10, 109},       {&TFrameGraph::Down, 0, 100, -10, 89},
-        {&TFrameGraph::ZoomIn, 10, 91, 10, 91},    {&TFrameGraph::ZoomOut, -10, 111, -10, 111},
+        {&TFrameGraph::Left, -10, 89, 0, 100},  {&TFrameGraph::Right, 10, 109, 0, 100},
+        {&TFrameGraph::Up, 0, 100, 10, 109},    {&TFrameGraph::Down, 0, 100, -10, 89},
+        {&TFrameGraph::ZoomIn, 10, 91, 10, 91}, {&TFrameGraph::ZoomOut, -10, 111, -10, 111},
     };
     for (const auto& c : cases) {
         // As a mouse zoom would leave them.
@@ -1077,7 +1154,8 @@ TEST_F(GraphFrame, EGLastShowsOnlyTheLastSamples) {
         EXPECT_EQ(bottom.Automatic, c.bottom.Automatic) << c.value;
         EXPECT_EQ(bottom.Minimum, c.bottom.Minimum) << c.samples << " " << c.value;
         EXPECT_EQ(bottom.Maximum, c.bottom.Maximum) << c.samples << " " << c.value;
-        const QColor expected = c.valueAfter != 0 ? QColor(Qt::white) : graph->palette().color(QPalette::Button);
+        const QColor expected =
+            c.valueAfter != 0 ? QColor(Qt::white) : graph->palette().color(QPalette::Button);
         EXPECT_EQ(graph->EGLast->palette().color(QPalette::Base), expected) << c.value;
     }
 }
@@ -1093,8 +1171,8 @@ TEST_F(GraphFrame, EGLastWindowStaysUntilItChangesAgain) {
     EXPECT_EQ(graph->BottomScale().Maximum, 159.0);
     EXPECT_EQ(graph->BottomAxis->min(), 140.0);
     EXPECT_EQ(graph->BottomAxis->max(), 159.0);
-    EXPECT_EQ(graph->BottomAxis->categoriesLabels(), QStringList({"2.33", "2.36", "2.40", "2.43", "2.46", "2.50",
-                                                                  "2.53", "2.56", "2.60", "2.63"}));
+    EXPECT_EQ(graph->BottomAxis->categoriesLabels(),
+              QStringList({"2.33", "2.36", "2.40", "2.43", "2.46", "2.50", "2.53", "2.56", "2.60", "2.63"}));
 
     // A project load sets the value and runs the handler itself.
     {
@@ -1153,7 +1231,7 @@ TEST_F(GraphFrame, SaveWritesTheChartAsABitmapFile) {
 
 // Prints into a file instead of asking; remembers the orientation the printer had when asked.
 class PrintInto {
-public:
+  public:
     explicit PrintInto(std::optional<std::string> path)
         : previous_(SetChartPrintDialog([this, path](QPrinter& printer) {
               printer_ = &printer;
@@ -1167,7 +1245,7 @@ public:
     QPageLayout::Orientation now() const { return printer_->pageLayout().orientation(); }
     std::optional<QPageLayout::Orientation> seen;
 
-private:
+  private:
     ChartPrintDialog previous_;
     QPrinter* printer_ = nullptr;
 };

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "platform/serial/line_lock.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,7 +10,6 @@
 #include <sstream>
 #include <string>
 
-#include "platform/serial/line_lock.h"
 #include "platform/serial/pseudo_terminal.h"
 #include "platform/serial/serial_line.h"
 #include "tests/support/other_process.h"
@@ -39,7 +39,7 @@ void WriteFile(const std::string& path, const std::string& text) {
 
 // Someone else's use of a line, made before we open it.
 class LineHolders : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(pty.ok());
         lockFile = platform::LockFilePath(pty.devicePath());
@@ -76,10 +76,10 @@ TEST_F(LineHolders, ALineAnotherProcessUsesCountsAsAbsent) {
         const char* what;
         std::function<std::unique_ptr<OtherProcess>(const std::string& lockFile)> meanwhile;
         bool opens;
+        bool theirLockStays = false;
     } cases[] = {
         {"another process has it open, without flock or lock file",
-         [&](const std::string&) { return std::make_unique<OtherProcess>(pty.devicePath()); },
-         false},
+         [&](const std::string&) { return std::make_unique<OtherProcess>(pty.devicePath()); }, false},
         {"the far end's own process has it open too",
          [&](const std::string&) { return std::make_unique<OtherProcess>(pty.devicePath(), pty.farEnd()); },
          true},
@@ -90,6 +90,13 @@ TEST_F(LineHolders, ALineAnotherProcessUsesCountsAsAbsent) {
              return holder;
          },
          false},
+        {"the far end's own process marks it with its lock file, as a simulator does",
+         [&](const std::string& file) {
+             auto holder = std::make_unique<OtherProcess>(pty.devicePath(), pty.farEnd());
+             WriteFile(file, LockText(holder->pid()));
+             return holder;
+         },
+         true, true},
         {"the lock file of a process that has ended names it",
          [](const std::string& file) {
              WriteFile(file, LockText(testing_support::EndedProcessId()));
@@ -114,7 +121,11 @@ TEST_F(LineHolders, ALineAnotherProcessUsesCountsAsAbsent) {
 
         auto line = platform::OpenSerialLine(pty.devicePath(), {});
         EXPECT_EQ(line != nullptr, c.opens);
-        if (line) {
+        if (line && c.theirLockStays) {
+            EXPECT_EQ(FileText(lockFile), before) << "the far end's mark is not taken over";
+            line.reset();
+            EXPECT_EQ(FileText(lockFile), before) << "nor removed at the close";
+        } else if (line) {
             EXPECT_EQ(FileText(lockFile), LockText(getpid())) << "a lock of nobody alive is taken over";
             line.reset();
             EXPECT_FALSE(fs::exists(lockFile));
