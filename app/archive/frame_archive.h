@@ -41,6 +41,8 @@ class TFrameArchiv : public QWidget {
     void ClearArchiveClick(QObject* sender);
     void RxClearArchive(const char* data);
     void StopArchiveClearingClick(QObject* sender);
+    // A change of page ends whatever exchange runs; a clearing it ends is told as a cut one.
+    void StopForPageChange();
     // The page's rows of the exchange engine's routing table.
     std::vector<AnswerRoute> ArchiveAnswerRoutes();
 

@@ -400,8 +400,7 @@ void TFormMain::FormShow() {
 }
 
 void TFormMain::PagesChange(int newIndex) {
-    FrameArchiv1->StopArchiveReadingClick(nullptr);
-    FrameArchiv1->StopArchiveClearingClick(nullptr);
+    FrameArchiv1->StopForPageChange();
     if (newIndex == kMeasurementPage) {
         if (MeasWasRunning) {
             FrameMeas1->BitBtn_StartClick();
