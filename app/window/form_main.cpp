@@ -400,6 +400,7 @@ void TFormMain::FormShow() {
 }
 
 void TFormMain::PagesChange(int newIndex) {
+    FrameZKV_Settings1->StopWritesForPageChange();
     FrameArchiv1->StopForPageChange();
     if (newIndex == kMeasurementPage) {
         if (MeasWasRunning) {
