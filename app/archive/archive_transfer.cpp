@@ -206,8 +206,11 @@ void TFrameArchiv::StopOwnTransfer() {
         if (Requester == ListViewArchiv1) StopArchiveReadingClick(nullptr);
         else ShowReadingStopped();
     } else if (transfer_ == Transfer::Clearing) {
+        // The blocks written so far are blank already.
+        clearingCut_ = true;
         if (Requester == ClearArchive) StopArchiveClearingClick(nullptr);
         else ShowClearingStopped();
+        TellClearingCut();
     }
 }
 

@@ -118,7 +118,8 @@ class TFrameArchiv : public QWidget {
     void SendBlockWrite();
     void ShowReadingStopped();
     void ShowClearingStopped();
-    // Stops a running transfer, ending the exchange only while the transfer still holds it.
+    // Stops a running transfer, ending the exchange only while the transfer still holds it; a
+    // clearing it stops is told as a cut one.
     void StopOwnTransfer();
     // After a clearing that the line cut: the archive may now be cleared in part.
     void TellClearingCut();
