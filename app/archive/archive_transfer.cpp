@@ -191,6 +191,14 @@ void TFrameArchiv::TellClearingCut() {
                          platform::MsgDlgType::Warning, platform::mbOK);
 }
 
+void TFrameArchiv::StopForPageChange() {
+    // The blocks written before the change are blank already: a clearing left halfway is not silent.
+    clearingCut_ = transfer_ == Transfer::Clearing;
+    StopArchiveReadingClick(nullptr);
+    StopArchiveClearingClick(nullptr);
+    TellClearingCut();
+}
+
 void TFrameArchiv::StopOwnTransfer() {
     // Once another window has taken the exchange over, the transfer gets no more answers; the
     // exchange, its port and its time-out are that window's, and only the page comes to rest.
@@ -198,8 +206,11 @@ void TFrameArchiv::StopOwnTransfer() {
         if (Requester == ListViewArchiv1) StopArchiveReadingClick(nullptr);
         else ShowReadingStopped();
     } else if (transfer_ == Transfer::Clearing) {
+        // The blocks written so far are blank already.
+        clearingCut_ = true;
         if (Requester == ClearArchive) StopArchiveClearingClick(nullptr);
         else ShowClearingStopped();
+        TellClearingCut();
     }
 }
 

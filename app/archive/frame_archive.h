@@ -41,6 +41,8 @@ class TFrameArchiv : public QWidget {
     void ClearArchiveClick(QObject* sender);
     void RxClearArchive(const char* data);
     void StopArchiveClearingClick(QObject* sender);
+    // A change of page ends whatever exchange runs; a clearing it ends is told as a cut one.
+    void StopForPageChange();
     // The page's rows of the exchange engine's routing table.
     std::vector<AnswerRoute> ArchiveAnswerRoutes();
 
@@ -116,7 +118,8 @@ class TFrameArchiv : public QWidget {
     void SendBlockWrite();
     void ShowReadingStopped();
     void ShowClearingStopped();
-    // Stops a running transfer, ending the exchange only while the transfer still holds it.
+    // Stops a running transfer, ending the exchange only while the transfer still holds it; a
+    // clearing it stops is told as a cut one.
     void StopOwnTransfer();
     // After a clearing that the line cut: the archive may now be cleared in part.
     void TellClearingCut();

@@ -97,9 +97,12 @@ void TFrameZKV_Settings::ClockWriteFailed(const QString& failure) {
     }
     clockStage_ = ClockWrite::Idle;
     EndExchange();
-    platform::MessageDlg(failure + U("\nЧасы прибора могли остановиться. "
-                                     "Новая запись даты и времени запустит их."),
-                         platform::MsgDlgType::Error, platform::mbOK);
+    platform::MessageDlg(failure + QStringLiteral("\n") + ClockMayStandText(), platform::MsgDlgType::Error,
+                         platform::mbOK);
+}
+
+QString TFrameZKV_Settings::ClockMayStandText() {
+    return U("Часы прибора могли остановиться. Новая запись даты и времени запустит их.");
 }
 
 void TFrameZKV_Settings::WriteSystemDTClick(QObject*) {

@@ -66,6 +66,9 @@ class TFrameZKV_Settings : public QWidget {
     void RxWriteConf(const char* answerText);
     // The pause between two clock reads of a settings write in the last seconds of a year is over.
     void TimerYearTurnTimer();
+    // A change of page ends the exchange: a settings or clock write it cuts says what the
+    // instrument may now hold.
+    void StopWritesForPageChange();
 
     // Clock.
     void ReadDTClick(QObject* sender);
@@ -167,6 +170,10 @@ class TFrameZKV_Settings : public QWidget {
     void EnterSettingsWrite(SettingsWrite stage);
     bool TakeSettingsBytes(const char* answerText);
     void SettingsWriteFailed(const QString& failure);
+    bool SettingsBlocksSent() const;
+    void EndSettingsWrite();
+    static QString PartlyWrittenText();
+    static QString ClockMayStandText();
     void ShowWrittenSettings();
     AnswerRoute ClockWriteRoute();
     void StartClock();

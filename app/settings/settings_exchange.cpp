@@ -104,6 +104,8 @@ void TFrameZKV_Settings::ForgetInstrument() {
     startDefaults_.reset();
     // Nor is the unit an earlier reference reported: none is shown until this one's is read.
     cfgEtlPD_30_unit->setCurrentIndex(-1);
+    // Nor the factory number read from the instrument before: its write would give it to this one.
+    ebZavNo->clear();
     ConfToForm();
 }
 

@@ -4,6 +4,7 @@
 // in two blocks and the closing command. Each answer sends the request of the next stage.
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimeEdit>
 #include <QTimer>
 #include <string_view>
 
@@ -155,18 +156,45 @@ bool TFrameZKV_Settings::TakeSettingsBytes(const char* answerText) {
 }
 
 void TFrameZKV_Settings::SettingsWriteFailed(const QString& failure) {
-    const bool blocksSent = writeStage_ == SettingsWrite::WritesFirstBlock ||
-                            writeStage_ == SettingsWrite::WritesSecondBlock ||
-                            writeStage_ == SettingsWrite::WritesClosingCommand;
+    const bool blocksSent = SettingsBlocksSent();
+    EndSettingsWrite();
+    // Before the first block nothing has changed in the instrument; after it, part of the record may have.
+    const QString text = blocksSent ? failure + QStringLiteral("\n") + PartlyWrittenText() : failure;
+    platform::MessageDlg(text, platform::MsgDlgType::Error, platform::mbOK);
+}
+
+bool TFrameZKV_Settings::SettingsBlocksSent() const {
+    return writeStage_ == SettingsWrite::WritesFirstBlock ||
+           writeStage_ == SettingsWrite::WritesSecondBlock ||
+           writeStage_ == SettingsWrite::WritesClosingCommand;
+}
+
+void TFrameZKV_Settings::EndSettingsWrite() {
     writeStage_ = SettingsWrite::Idle;
     TimerYearTurn->stop();
     EndExchange();
-    // Before the first block nothing has changed in the instrument; after it, part of the record may have.
-    const QString text = blocksSent
-                             ? failure + U("\nВ приборе могла записаться только часть новых настроек.\n"
-                                           "Нажмите \"Записать\" ещё раз, чтобы закончить запись.")
-                             : failure;
-    platform::MessageDlg(text, platform::MsgDlgType::Error, platform::mbOK);
+}
+
+QString TFrameZKV_Settings::PartlyWrittenText() {
+    return U(
+        "В приборе могла записаться только часть новых настроек.\n"
+        "Нажмите \"Записать\" ещё раз, чтобы закончить запись.");
+}
+
+void TFrameZKV_Settings::StopWritesForPageChange() {
+    // Only a write that still holds the exchange is cut by the change.
+    if (!UiExchange) return;
+    if (Requester == WriteConf && writeStage_ != SettingsWrite::Idle) {
+        const bool blocksSent = SettingsBlocksSent();
+        EndSettingsWrite();
+        if (blocksSent)
+            platform::MessageDlg(PartlyWrittenText(), platform::MsgDlgType::Error, platform::mbOK);
+    } else if (Requester == static_cast<QObject*>(TimePicker) && clockStage_ != ClockWrite::Idle) {
+        // The block may have stopped the clock, and the start may not have reached it.
+        clockStage_ = ClockWrite::Idle;
+        EndExchange();
+        platform::MessageDlg(ClockMayStandText(), platform::MsgDlgType::Error, platform::mbOK);
+    }
 }
 
 void TFrameZKV_Settings::ShowWrittenSettings() {

@@ -400,8 +400,8 @@ void TFormMain::FormShow() {
 }
 
 void TFormMain::PagesChange(int newIndex) {
-    FrameArchiv1->StopArchiveReadingClick(nullptr);
-    FrameArchiv1->StopArchiveClearingClick(nullptr);
+    FrameZKV_Settings1->StopWritesForPageChange();
+    FrameArchiv1->StopForPageChange();
     if (newIndex == kMeasurementPage) {
         if (MeasWasRunning) {
             FrameMeas1->BitBtn_StartClick();

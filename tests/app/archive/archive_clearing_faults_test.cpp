@@ -2,6 +2,9 @@
 // the instrument holds what the user is told, and the next clearing finishes the work.
 #include <gtest/gtest.h>
 
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "link/my_comm.h"
 #include "tests/app/archive/archive_page_fixture.h"
 #include "tests/support/printers.h"
+#include "tests/support/real_boxes.h"
 
 namespace {
 
@@ -97,6 +101,46 @@ TEST_F(ArchivePageTest, AClearingCutAtAnyRequestSaysSoAndTheNextClearingFinishes
             ExpectAtRest(*page);
         }
     }
+}
+
+// A change of page ends a running clearing: the blocks written so far are blank, so the user is
+// told, as after a cut line, and the next clearing finishes the work. A reading it ends says nothing.
+TEST_F(ArchivePageTest, AChangeOfPageThatEndsAClearingSaysTheArchiveMayBeClearedInPart) {
+    sim::FillArchiveWithMeasurements(instrument);
+    clearAnswering(2 + 5);
+    window->Pages->setCurrentIndex(1);
+    EXPECT_EQ(dialogs.texts(), (std::vector<QString>{kClearQuestion, kClearingCut}));
+    ExpectAtRest(*page);
+    EXPECT_FALSE(window->Comm->IsOpen());
+    EXPECT_EQ(sim::ArchiveRecordAt(instrument, 0), sim::BlankArchiveRecordBytes());
+    EXPECT_EQ(sim::ArchiveRecordAt(instrument, 100), sim::MeasuredArchiveRecordBytes(100));
+
+    // Changes of page with nothing running, or with a reading, say nothing.
+    dialogs.shown.clear();
+    window->Pages->setCurrentIndex(4);
+    readUntil(64);
+    window->Pages->setCurrentIndex(2);
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    window->Pages->setCurrentIndex(4);
+    dialogs.answer(platform::mrYes);
+    page->ClearArchive->click();
+    ASSERT_TRUE(runUntil([&] { return page->StopArchiveClearing->isHidden(); }));
+    EXPECT_EQ(dialogs.texts(), std::vector<QString>{kClearQuestion});
+    for (int n = 0; n < sim::Instrument::kArchiveRecords; ++n)
+        ASSERT_EQ(sim::ArchiveRecordAt(instrument, n), sim::BlankArchiveRecordBytes()) << "record " << n;
+}
+
+// The user leaves the page with the mouse while a clearing runs: the real box tells of it.
+TEST_F(ArchivePageTest, AClickOnAnotherTabWhileAClearingRunsShowsItsMessageInARealBox) {
+    sim::FillArchiveWithMeasurements(instrument);
+    clearAnswering(2 + 5);
+    testing_support::RealBoxes boxes(testing_support::RealBoxes::PressEnter);
+    QTabBar* tabs = window->Pages->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(window->Pages->currentIndex(), 1);
+    EXPECT_EQ(boxes.shown, QStringList{"Warning: " + kClearingCut});
+    ExpectAtRest(*page);
 }
 
 }  // namespace

@@ -269,25 +269,31 @@ TEST_F(ArchiveImport, ACancelledDialogImportsNothing) {
     EXPECT_EQ(window->Pages->currentIndex(), 0);
 }
 
+// A clearing it stops has blanked part of the archive already: that is told.
 TEST_F(ArchiveImport, AnImportStopsARunningTransferAndForgetsWhereAReadingWouldResume) {
     sim::FillArchiveWithMeasurements(instrument);
     const std::string file = write("archive.zkv", ArchiveFileOf(MeasuredRecords(3)));
     const struct {
         const char* name;
         std::function<void()> start;
+        std::vector<QString> told;
     } cases[] = {
-        {"a running reading", [&] { readUntil(1056); }},
-        {"a stopped reading", [&] {
+        {"a running reading", [&] { readUntil(1056); }, {}},
+        {"a stopped reading",
+         [&] {
              readUntil(1056);
              page->StopArchiveReading->click();
-         }},
-        {"a running clearing", [&] { clearAnswering(3); }},
+         },
+         {}},
+        {"a running clearing", [&] { clearAnswering(3); }, {kClearingCut}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.start();
         dialogs.shown.clear();
         EXPECT_EQ(page->ImportArchiveFile(QString::fromStdString(file)), 3);
+        EXPECT_EQ(dialogs.texts(), c.told);
+        dialogs.shown.clear();
         ExpectAtRest(*page);
         EXPECT_EQ(page->FArchOffset, 0);
         // Nothing more arrives in the imported table, and nothing more is asked for.

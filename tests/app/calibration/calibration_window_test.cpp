@@ -515,15 +515,22 @@ TEST_F(CalibrationWindow, AnArchiveImportLeavesTheReadThatTookOverTheArchivesExc
     const std::string file = folder.file("archive.zkv");
     std::ofstream(file, std::ios::binary) << archive_testing::ArchiveFileOf(archive_testing::MeasuredRecords(2));
     TFrameArchiv* archive = window->FrameArchiv1;
+    // A clearing the import stops has sent its first write: the archive may be cleared in part.
+    const QString clearingCut =
+        U("Очистка архива прервана: архив в приборе может быть очищен не полностью.\n"
+          "Чтобы очистить его полностью, нажмите \"Очистить архив\" ещё раз.");
     const struct {
         const char* name;
         std::function<void()> start;
+        std::vector<QString> told;
     } cases[] = {
-        {"a reading", [&] { archive->ReadArchive->click(); }},
-        {"a clearing", [&] {
+        {"a reading", [&] { archive->ReadArchive->click(); }, {}},
+        {"a clearing",
+         [&] {
              dialogs.answer(platform::mrYes);
              archive->ClearArchive->click();
-         }},
+         },
+         {clearingCut}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -547,7 +554,7 @@ TEST_F(CalibrationWindow, AnArchiveImportLeavesTheReadThatTookOverTheArchivesExc
         EXPECT_EQ(frame->CECorrFactor->text(), "0.250000");
         EXPECT_EQ(archive->ListViewArchiv1->topLevelItemCount(), 2);
         countdown(20);
-        EXPECT_EQ(dialogs.texts(), std::vector<QString>{});
+        EXPECT_EQ(dialogs.texts(), c.told);
         takeRequests();
     }
 }

@@ -13,6 +13,7 @@
 #include "app/settings/frame_settings.h"
 #include "link/exchange_state.h"
 #include "link/find_device_frame.h"
+#include "platform/class_library/utf8_literal.h"
 #include "tests/app/simulator_window_fixture.h"
 #include "tests/support/printers.h"
 
@@ -312,6 +313,36 @@ TEST_F(LinkCheckView, AFieldLeftEmptyIsWrittenOnlyWhenTheUserFillsIt) {
     EXPECT_EQ(instrument.blockAt(2, 16, 48), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     EXPECT_EQ(page->cfgLoP->text(), "-7.5000") << "shown once the write has read it";
     EXPECT_EQ(page->ebLowEtl->text(), "1.0000");
+}
+
+// The instrument's own factory number read before a link check is the earlier instrument's: the
+// check empties it, so a write after it sends only a number read from this one or typed.
+TEST_F(LinkCheckView, AFactoryNumberReadBeforeALinkCheckIsNeitherShownNorWritten) {
+    checkLink();
+    instrument.setWord(3, 30, 11111);
+    page->BitBtn1->click();
+    ASSERT_TRUE(pumpUntil([] { return TimeoutTicks < 0; }));
+    ASSERT_EQ(page->ebZavNo->text(), "11111");
+
+    instrument.setWord(3, 30, 22222);
+    checkLink();
+    EXPECT_EQ(page->ebZavNo->text(), "");
+    dialogs.shown.clear();
+    const std::size_t before = instrument.requests().size();
+    page->BtnSetZavNo->click();
+    pumpUntil([] { return TimeoutTicks < 0; });
+    EXPECT_EQ(instrument.requests().size(), before) << "nothing is sent";
+    EXPECT_EQ(instrument.wordAt(3, 30), 22222);
+    EXPECT_EQ(dialogs.texts(), std::vector<QString>{U("Невозможно выполнить операцию")});
+
+    // Read from this instrument, or typed, it is written.
+    page->BitBtn1->click();
+    ASSERT_TRUE(pumpUntil([] { return TimeoutTicks < 0; }));
+    EXPECT_EQ(page->ebZavNo->text(), "22222");
+    page->ebZavNo->setText("333");
+    page->BtnSetZavNo->click();
+    ASSERT_TRUE(pumpUntil([] { return TimeoutTicks < 0; }));
+    EXPECT_EQ(instrument.wordAt(3, 30), 333);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTimeEdit>
 #include <QTimer>
 #include <algorithm>
@@ -415,6 +416,71 @@ TEST_F(SettingsWrites, AFaultAtAnyRequestOfAWriteLeavesTheInstrumentAsTheUserIsT
                 expectTheClockRunsAndTheWindowAnswers(name);
             }
         }
+    }
+}
+
+// A change of page ends whatever exchange runs. A write it cuts once the instrument may have begun to
+// change says what the instrument may hold, and the next write finishes it; one cut before that
+// changed nothing and says nothing.
+TEST_F(SettingsWrites, AChangeOfPageThatCutsAWriteSaysWhatTheInstrumentMayHold) {
+    const QString partlyWritten = kPartlyWritten.mid(1);
+    const QString clockMayStand = kClockMayStand.mid(1);
+    const struct {
+        const char* name;
+        QPushButton* button;
+        int answered;  // answers the write has had when the page changes
+        QString message;
+    } cases[] = {
+        {"settings, at the clock read", page->WriteConf, 0, {}},
+        {"settings, at the year read", page->WriteConf, 1, {}},
+        {"settings, at the first block", page->WriteConf, 2, partlyWritten},
+        {"settings, at the second block", page->WriteConf, 3, partlyWritten},
+        {"settings, at the closing command", page->WriteConf, 4, partlyWritten},
+        {"clock, at the block", page->WriteDT, 0, clockMayStand},
+        {"clock, at the start", page->WriteDT, 1, clockMayStand},
+    };
+    page->ReadConf->click();
+    ASSERT_TRUE(run());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->Pages->setCurrentIndex(5);
+        startClock(QDateTime(QDate(2026, 6, 15), QTime(10, 0, 0)), 0);
+        page->cfgApprox->setValue(c.answered + 10);
+        page->DatePicker->setDate(QDate(2027, 3, 4));
+        page->TimePicker->setTime(QTime(5, 6, 7));
+        dialogs.shown.clear();
+        const std::size_t before = instrument.requests().size();
+        instrument.pushFault(Fault::Delay(0), c.answered);
+        instrument.pushFault(Fault::Mute());
+        c.button->click();
+        for (int i = 0; i < 100 && instrument.requests().size() < before + c.answered + 1; ++i) {
+            host.service(nowMs);
+            nowMs += answerMs;
+            host.service(nowMs);
+            if (line.pendingToHost() > 0) window->TimerRxTimer();
+        }
+        ASSERT_EQ(instrument.requests().size(), before + c.answered + 1);
+        ASSERT_TRUE(UiExchange) << "the write awaits its answer";
+        window->Pages->setCurrentIndex(1);
+        EXPECT_EQ(dialogs.texts(),
+                  c.message.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.message});
+        EXPECT_FALSE(UiExchange);
+        ASSERT_TRUE(run());
+
+        window->Pages->setCurrentIndex(5);
+        instrument.clearFaults();
+        dialogs.shown.clear();
+        page->DatePicker->setDate(QDate(2027, 3, 4));
+        page->TimePicker->setTime(QTime(5, 6, 7));
+        c.button->click();
+        ASSERT_TRUE(run());
+        EXPECT_TRUE(dialogs.shown.empty());
+        if (c.button == page->WriteConf) {
+            EXPECT_EQ(instrument.blockAt(2, 16, 48), Bytes(page->Conf));
+        } else {
+            EXPECT_EQ(instrumentClock().date(), QDate(2027, 3, 4));
+        }
+        expectTheClockRunsAndTheWindowAnswers(c.name);
     }
 }
 
