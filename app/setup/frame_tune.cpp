@@ -443,6 +443,14 @@ void TFrameTune::ComboBoxModel_1Exit(QObject* sender) {
     }
 }
 
+void TFrameTune::CloseInPlaceCombo() {
+    QComboBox* combo = inPlace_.combo;
+    inPlace_ = {};
+    if (combo == nullptr || combo->isHidden()) return;
+    combo->hide();
+    Grid_Tune->setFocus();
+}
+
 void TFrameTune::ComboBoxModel_1Change(QObject* sender) {
     auto* combo = qobject_cast<QComboBox*>(sender);
     if (combo == nullptr) return;

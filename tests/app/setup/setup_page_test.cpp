@@ -609,6 +609,33 @@ TEST_F(SetupGridByHand, KeysInAnOpenComboChangeItsOwnRowOnly) {
     EXPECT_EQ(ChannelInt(record, 4, channel::Used), 0) << "a row the user never reached is no channel";
 }
 
+// A project keeps the in-place combos' own items too, which need not be what its cells hold (the
+// units combo here last showed channel 3's unit, the name combo was never opened). Opening the
+// project while a combo stands over a cell of channel 1 leaves channel 1 as the project has it.
+TEST_F(SetupGridByHand, AProjectOpenedOverAnOpenComboKeepsItsCells) {
+    clickCell(3, 6);
+    clickCell(2, 3);
+    const std::string project = folder.file("grid.zkv");
+    dialogs.answerFile(QString::fromStdString(project));
+    window->N7Click();
+    const std::vector<QString> names = column(1);
+    const std::vector<QString> units = column(6);
+    for (int c : {1, 6}) {
+        SCOPED_TRACE(c);
+        clickCell(1, c);
+        ASSERT_TRUE(qobject_cast<QComboBox*>(QApplication::focusWidget()));
+        dialogs.answerFile(QString::fromStdString(project));
+        window->N4Click();
+        EXPECT_EQ(ChannelText(record, 1, channel::SensorName), U("УЛМ-41")) << "as opened";
+        clickCell(2, 3);
+        EXPECT_EQ(column(1), names);
+        EXPECT_EQ(column(6), units);
+        click(page->BitBtn_Apply);
+        EXPECT_EQ(ChannelText(record, 1, channel::SensorName), U("УЛМ-41"));
+        EXPECT_EQ(ChannelText(record, 1, channel::UnitsText), U("кПа"));
+    }
+}
+
 TEST_F(SetupPageWithFocus, EnterPressesApplyExceptInTheGridAndItsCombos) {
     fillValidPage();
     const struct {
