@@ -496,6 +496,8 @@ bool TFrameTune::ComboBoxModel_1KeyDown(QObject* sender, int key) {
             device->setText(QString());
             if (QTableWidgetItem* document = sg_MP->item(row, 1)) document->setText(QString());
         }
+        // The list moved on to another name; the channel keeps the one it has, now typed.
+        if (combo == inPlace_.combo) OpenInPlaceCombo(combo, inPlace_.row, inPlace_.column);
     }
     return true;
 }

@@ -609,6 +609,21 @@ TEST_F(SetupGridByHand, KeysInAnOpenComboChangeItsOwnRowOnly) {
     EXPECT_EQ(ChannelInt(record, 4, channel::Used), 0) << "a row the user never reached is no channel";
 }
 
+// Delete in a name combo takes the name off the lists; the channel it names keeps it.
+TEST_F(SetupGridByHand, ANameTakenOffTheListStaysOnItsChannel) {
+    clickCell(1, 1);
+    dialogs.answer(platform::mrYes);
+    press(Qt::Key_Delete);
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.back().text, U("Удалить УЛМ-41 из списка ?"));
+    EXPECT_LT(page->ComboBoxModel_1->findText(U("УЛМ-41")), 0);
+    EXPECT_EQ(page->ComboBoxModel_1->currentText(), U("УЛМ-41")) << "the combo shows its cell";
+    clickCell(2, 3);
+    EXPECT_EQ(page->CellText(1, 1), U("УЛМ-41"));
+    click(page->BitBtn_Apply);
+    EXPECT_EQ(ChannelText(record, 1, channel::SensorName), U("УЛМ-41"));
+}
+
 // A project keeps the in-place combos' own items too, which need not be what its cells hold (the
 // units combo here last showed channel 3's unit, the name combo was never opened). Opening the
 // project while a combo stands over a cell of channel 1 leaves channel 1 as the project has it.
