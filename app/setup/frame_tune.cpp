@@ -448,7 +448,7 @@ void TFrameTune::CloseInPlaceCombo() {
     inPlace_ = {};
     if (combo == nullptr || combo->isHidden()) return;
     combo->hide();
-    Grid_Tune->setFocus();
+    if (Grid_Tune->isVisible()) Grid_Tune->setFocus();
 }
 
 void TFrameTune::ComboBoxModel_1Change(QObject* sender) {
