@@ -27,6 +27,11 @@ enum class ChartAxis { Bottom, Left };
 std::vector<double> AxisLabelValues(double minimum, double maximum, double leastStep, int maxLabels,
                                     bool twoAtLeast);
 
+// The height a left label takes of a chart's left axis, its padding included: the chart library
+// writes "..." for a left label once the axis's height, shared among its labels and the start
+// value, is lower than that.
+double LeftLabelRow(const QFont& font);
+
 // A chart of line series over a bottom and a left axis, with its tool bar above the plot. An
 // automatic axis spans the plotted points; a manual one keeps the bounds it was given until it is
 // made automatic again. The axes are labelled "#,##0.######", the left one in steps of at least
@@ -35,11 +40,6 @@ std::vector<double> AxisLabelValues(double minimum, double maximum, double least
 // left axis. A series keeps its points itself and gives its line only those the plot's pixel
 // columns show in the bottom axis's range, so that a scroll, a zoom or a repaint costs the plot's
 // width, not the number of points.
-// The height a left label takes of a chart's left axis, its padding included: the chart library
-// writes "..." for a left label once the axis's height, shared among its labels and the start
-// value, is lower than that.
-double LeftLabelRow(const QFont& font);
-
 class TChart : public QWidget {
     Q_OBJECT
   public:

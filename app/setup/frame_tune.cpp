@@ -443,6 +443,14 @@ void TFrameTune::ComboBoxModel_1Exit(QObject* sender) {
     }
 }
 
+void TFrameTune::CloseInPlaceCombo() {
+    QComboBox* combo = inPlace_.combo;
+    inPlace_ = {};
+    if (combo == nullptr || combo->isHidden()) return;
+    combo->hide();
+    if (Grid_Tune->isVisible()) Grid_Tune->setFocus();
+}
+
 void TFrameTune::ComboBoxModel_1Change(QObject* sender) {
     auto* combo = qobject_cast<QComboBox*>(sender);
     if (combo == nullptr) return;
@@ -488,6 +496,8 @@ bool TFrameTune::ComboBoxModel_1KeyDown(QObject* sender, int key) {
             device->setText(QString());
             if (QTableWidgetItem* document = sg_MP->item(row, 1)) document->setText(QString());
         }
+        // The list moved on to another name; the channel keeps the one it has, now typed.
+        if (combo == inPlace_.combo) OpenInPlaceCombo(combo, inPlace_.row, inPlace_.column);
     }
     return true;
 }

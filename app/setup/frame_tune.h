@@ -49,6 +49,9 @@ class TFrameTune : public QWidget {
     int ParseFloatCell(int row, int column, float& out) const;
     // The method document of a sensor name from the method-document grid, or an empty text.
     QString FindMethodDocument(const QString& name) const;
+    // Closes an open in-place combo without writing its cell, before the page's texts and the
+    // combos' items are replaced from a file: what the combo then holds is no choice of the user's.
+    void CloseInPlaceCombo();
 
     // Handlers.
     void Grid_TuneSelectCell(int column, int row);

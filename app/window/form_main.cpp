@@ -476,6 +476,7 @@ void TFormMain::N4Click() {
     const std::optional<QString> path = platform::CurrentDialogs().openFile(OpenDialog1);
     if (!path) return;
     const int pageBefore = Pages->currentIndex();
+    FrameTune1->CloseInPlaceCombo();
     if (project::LoadSaveProject(ProjectScopeOf(this), *path, false) != 0) {
         ShowError(U("Невозможно открыть проект!"));
         return;

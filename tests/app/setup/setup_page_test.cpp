@@ -609,6 +609,48 @@ TEST_F(SetupGridByHand, KeysInAnOpenComboChangeItsOwnRowOnly) {
     EXPECT_EQ(ChannelInt(record, 4, channel::Used), 0) << "a row the user never reached is no channel";
 }
 
+// Delete in a name combo takes the name off the lists; the channel it names keeps it.
+TEST_F(SetupGridByHand, ANameTakenOffTheListStaysOnItsChannel) {
+    clickCell(1, 1);
+    dialogs.answer(platform::mrYes);
+    press(Qt::Key_Delete);
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.back().text, U("Удалить УЛМ-41 из списка ?"));
+    EXPECT_LT(page->ComboBoxModel_1->findText(U("УЛМ-41")), 0);
+    EXPECT_EQ(page->ComboBoxModel_1->currentText(), U("УЛМ-41")) << "the combo shows its cell";
+    clickCell(2, 3);
+    EXPECT_EQ(page->CellText(1, 1), U("УЛМ-41"));
+    click(page->BitBtn_Apply);
+    EXPECT_EQ(ChannelText(record, 1, channel::SensorName), U("УЛМ-41"));
+}
+
+// A project keeps the in-place combos' own items too, which need not be what its cells hold (the
+// units combo here last showed channel 3's unit, the name combo was never opened). Opening the
+// project while a combo stands over a cell of channel 1 leaves channel 1 as the project has it.
+TEST_F(SetupGridByHand, AProjectOpenedOverAnOpenComboKeepsItsCells) {
+    clickCell(3, 6);
+    clickCell(2, 3);
+    const std::string project = folder.file("grid.zkv");
+    dialogs.answerFile(QString::fromStdString(project));
+    window->N7Click();
+    const std::vector<QString> names = column(1);
+    const std::vector<QString> units = column(6);
+    for (int c : {1, 6}) {
+        SCOPED_TRACE(c);
+        clickCell(1, c);
+        ASSERT_TRUE(qobject_cast<QComboBox*>(QApplication::focusWidget()));
+        dialogs.answerFile(QString::fromStdString(project));
+        window->N4Click();
+        EXPECT_EQ(ChannelText(record, 1, channel::SensorName), U("УЛМ-41")) << "as opened";
+        clickCell(2, 3);
+        EXPECT_EQ(column(1), names);
+        EXPECT_EQ(column(6), units);
+        click(page->BitBtn_Apply);
+        EXPECT_EQ(ChannelText(record, 1, channel::SensorName), U("УЛМ-41"));
+        EXPECT_EQ(ChannelText(record, 1, channel::UnitsText), U("кПа"));
+    }
+}
+
 TEST_F(SetupPageWithFocus, EnterPressesApplyExceptInTheGridAndItsCombos) {
     fillValidPage();
     const struct {
