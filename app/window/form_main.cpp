@@ -379,9 +379,13 @@ void TFormMain::FormShow() {
     RegisterPageRoutes();
     WireCalibrationWindow();
     UseDotDecimalSeparator();
+    // The start reads the settings file whatever the project's load comes to (the project's name,
+    // the two lists), so a change another program makes to it from now on is asked for at the close.
+    const platform::FileStamp settingsRead = project::SeenFiles::Stamp(SettingsFilePath());
     ReadProjectPath();
     // A project that cannot be loaded here is not reported: the pages keep what they have.
-    project::LoadSaveProject(ProjectScopeOf(this), ProjectFile, false);
+    if (project::LoadSaveProject(ProjectScopeOf(this), ProjectFile, false) != 0)
+        SeenFiles.Note(SettingsFilePath(), settingsRead);
     SelectPage(0);
     FrameZKV_Settings1->DefaultConfClick(nullptr);
     const QStringList arguments = platform::CommandLineArguments();

@@ -243,6 +243,37 @@ TEST_F(SharedFiles, AProjectThatDoesNotOpenLeavesTheSettingsFileAsTheStartReadIt
     EXPECT_EQ(ReadFile(settingsPath()), theirs);
 }
 
+// The start read the settings file (the project's name, the two lists) even when the project it
+// names does not open: another program's change to it since is asked for at the close too.
+TEST_F(SharedFiles, AProjectThatDoesNotOpenAtTheStartLeavesTheSettingsFileAsTheStartReadIt) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+    } projects[] = {
+        {"no ini file",
+         [](const std::string& path) { WriteFile(path, "Dear user,\r\nthis is a letter.\r\n"); }},
+        {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+    };
+    for (const auto& project : projects) {
+        SCOPED_TRACE(project.name);
+        const std::string path = folder.file(std::string(project.name) + ".zkv");
+        project.make(path);
+        WriteFile(settingsPath(), "[Project]\r\nName=" + path + "\r\n");
+        start();
+        ASSERT_EQ(ProjectFile.toStdString(), path);
+        const std::string theirs = "[Project]\r\nName=" + path + "\r\n[FrameFindDevice]\r\ncbCOM_End=4\r\n";
+        ASSERT_TRUE(platform::ReplaceFile(settingsPath(), theirs));
+        dialogs.shown.clear();
+        dialogs.answer(platform::IDYES);  // save; the question and the failure take their defaults
+        EXPECT_FALSE(window->close());
+        EXPECT_EQ(texts(),
+                  (std::vector<QString>{kClosePrompt, ChangedQuestion("Файл настроек", settingsPath()),
+                                        RefusedAtClose("Файл настроек", settingsPath())}));
+        EXPECT_EQ(ReadFile(settingsPath()), theirs);
+        stop();
+    }
+}
+
 // The same through Qt's own boxes: Enter on the question keeps the other program's file, and Enter
 // on the failure keeps the window open.
 TEST_F(SharedFiles, TheChangedFileQuestionIsARealBoxWhoseEnterKeepsTheOtherProgramsFile) {
