@@ -1,7 +1,6 @@
 #include "platform/system/instance_lock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,12 +10,21 @@
 namespace platform {
 namespace {
 
-// A lock of the open folder, not of the process: two opens in one process see each other as two
-// copies would.
-int Lock(int fd, int operation) {
+// A lock of the whole folder, held by the open folder itself (not by the process): two opens in
+// one process see each other as two copies would.
+struct flock WholeFolder(short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    return lock;
+}
+
+int Fcntl(int fd, int command, struct flock* lock) {
     int result;
     do {
-        result = flock(fd, operation | LOCK_NB);
+        result = fcntl(fd, command, lock);
     } while (result != 0 && errno == EINTR);
     return result == 0 ? 0 : errno;
 }
@@ -29,21 +37,18 @@ InstanceLock::InstanceLock(const std::string& folder) {
         DebugLine("the program's folder " + folder + " cannot be locked: other copies cannot be told");
         return;
     }
-    // Every running copy holds the folder shared: a copy that can hold it alone is the only one.
-    // The change from alone to shared need not be one step: a copy started in that very moment
-    // might not be told.
-    const int alone = Lock(fd_, LOCK_EX);
-    if (alone == EWOULDBLOCK) {
-        others_ = Others::Running;
-    } else if (alone != 0) {
+    // Every running copy holds a shared lock of the folder from its first step on, and then asks
+    // whether the folder could be held alone: it could not while any other copy holds its share.
+    // Two copies started at the same moment are both told; none is ever without its share.
+    struct flock share = WholeFolder(F_RDLCK);
+    struct flock alone = WholeFolder(F_WRLCK);
+    if (Fcntl(fd_, F_OFD_SETLK, &share) != 0 || Fcntl(fd_, F_OFD_GETLK, &alone) != 0) {
         DebugLine("the program's folder " + folder + " cannot be locked: other copies cannot be told");
         close(fd_);
         fd_ = -1;
         return;
-    } else {
-        others_ = Others::None;
     }
-    Lock(fd_, LOCK_SH);
+    others_ = alone.l_type == F_UNLCK ? Others::None : Others::Running;
 }
 
 InstanceLock::~InstanceLock() {
