@@ -191,11 +191,15 @@ void TFrameArchiv::TellClearingCut() {
                          platform::MsgDlgType::Warning, platform::mbOK);
 }
 
-void TFrameArchiv::StopForPageChange() {
-    // The blocks written before the change are blank already: a clearing left halfway is not silent.
+void TFrameArchiv::CutClearing() {
+    // The blocks written so far are blank already: a clearing left halfway is not silent.
     clearingCut_ = transfer_ == Transfer::Clearing;
-    StopArchiveReadingClick(nullptr);
     StopArchiveClearingClick(nullptr);
+}
+
+void TFrameArchiv::StopForPageChange() {
+    StopArchiveReadingClick(nullptr);
+    CutClearing();
     TellClearingCut();
 }
 
@@ -228,14 +232,10 @@ std::vector<AnswerRoute> TFrameArchiv::ArchiveAnswerRoutes() {
     clearing.after = AfterAnswer::HandlerDecides;
     // A clearing the line cuts has sent writes the instrument may have done: the user is told
     // after the engine's own message.
-    clearing.beforeStandardError = [this](int) {
-        clearingCut_ = transfer_ == Transfer::Clearing;
-        StopArchiveClearingClick(nullptr);
-    };
+    clearing.beforeStandardError = [this](int) { CutClearing(); };
     clearing.afterStandardError = [this](int) { TellClearingCut(); };
     clearing.onTimeout = [this] {
-        clearingCut_ = transfer_ == Transfer::Clearing;
-        StopArchiveClearingClick(nullptr);
+        CutClearing();
         TellClearingCut();
     };
     return {clearing, reading};

@@ -121,7 +121,9 @@ class TFrameArchiv : public QWidget {
     // Stops a running transfer, ending the exchange only while the transfer still holds it; a
     // clearing it stops is told as a cut one.
     void StopOwnTransfer();
-    // After a clearing that the line cut: the archive may now be cleared in part.
+    // Stops a clearing this page holds the exchange for, marking it cut when one was running.
+    void CutClearing();
+    // After a clearing that was cut: the archive may now be cleared in part.
     void TellClearingCut();
 
     // A reading and a clearing share the offset, the record buffer and the one exchange: while one

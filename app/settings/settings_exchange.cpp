@@ -23,6 +23,7 @@
 #include "platform/system/clock.h"
 #include "platform/text/number_scan.h"
 
+using settings_requests::AnswerText;
 using settings_requests::Read;
 using settings_requests::Write;
 
@@ -44,8 +45,6 @@ constexpr int kLastReferenceUnit = 12;
 // Where the clock answer's time fields (byte 2) and date fields (byte 5) begin.
 constexpr std::size_t kClockTimeAt = 4;
 constexpr std::size_t kClockDateAt = 10;
-
-std::string_view Text(const char* text) { return text ? std::string_view(text) : std::string_view(); }
 
 std::string_view From(std::string_view text, std::size_t at) {
     return at < text.size() ? text.substr(at) : std::string_view();
@@ -113,7 +112,7 @@ void TFrameZKV_Settings::RxSetings(const char* answerText) {
     char trace[64];
     std::snprintf(trace, sizeof trace, "FrameZKV_Settings::RxSetings()  stage: %d", FRxStage);
     platform::DebugLine(trace);
-    const std::string_view answer = Text(answerText);
+    const std::string_view answer = AnswerText(answerText);
     switch (FRxStage) {
         case 0:
             FirstPartLen = PutSettingsHex(Conf, 0, answer);
@@ -180,7 +179,7 @@ void TFrameZKV_Settings::ReadDTClick(QObject*) {
 }
 
 void TFrameZKV_Settings::RxDateTime(const char* answerText) {
-    const std::string_view answer = Text(answerText);
+    const std::string_view answer = AnswerText(answerText);
     if (FRxStage == 0) {
         // Values that form no time or date show as the clock's invalid values always have.
         TimePicker->setTime(DeviceTimeFromHex(From(answer, kClockTimeAt)).value_or(LocalNow().time()));
@@ -203,7 +202,7 @@ void TFrameZKV_Settings::BitBtn1Click(QObject*) {
 }
 
 void TFrameZKV_Settings::PutFactoryNumber(const char* answerText) {
-    const std::optional<int> number = platform::ScanInteger(Text(answerText));
+    const std::optional<int> number = platform::ScanInteger(AnswerText(answerText));
     char text[16];
     std::snprintf(text, sizeof text, "%05d", number.value_or(0));
     ebZavNo->setText(number ? QString::fromLatin1(text) : QStringLiteral("???"));

@@ -17,6 +17,7 @@
 #include "platform/class_library/utf8_literal.h"
 #include "platform/system/clock.h"
 
+using settings_requests::AnswerText;
 using settings_requests::Read;
 using settings_requests::Write;
 using settings_requests::WriteBlock;
@@ -26,8 +27,6 @@ namespace {
 constexpr int kWorkWriteSettings = 10;  // "Запись настроек в прибор"
 constexpr int kMessageCannotDo = 0;     // "Невозможно выполнить операцию"
 constexpr int kSettingsClosingRegister = 49;
-
-std::string_view Text(const char* text) { return text ? std::string_view(text) : std::string_view(); }
 
 }  // namespace
 
@@ -112,7 +111,7 @@ void TFrameZKV_Settings::RxWriteConf(const char* answerText) {
             EnterSettingsWrite(NextSettingsWriteStage());
             return;
         case SettingsWrite::ReadsClock:
-            if (yearTurn_.MustWait(Text(answerText), clockAskedMs_, platform::TickCountMs())) {
+            if (yearTurn_.MustWait(AnswerText(answerText), clockAskedMs_, platform::TickCountMs())) {
                 EnterSettingsWrite(SettingsWrite::PausesForYearTurn);
                 return;
             }
@@ -146,7 +145,7 @@ bool TFrameZKV_Settings::TakeSettingsBytes(const char* answerText) {
     const SettingsByteSet wanted =
         writeStage_ == SettingsWrite::ReadsOwnSettings ? known_ : known_ | InstrumentOwnBytes();
     const int first = FirstMissingByte(wanted);
-    if (first >= 0 && FillUnknownSettings(Conf, known_, first, Text(answerText)) > 0) return true;
+    if (first >= 0 && FillUnknownSettings(Conf, known_, first, AnswerText(answerText)) > 0) return true;
     // The instrument does not give the bytes: without them nothing may be written.
     writeStage_ = SettingsWrite::Idle;
     EndExchange();
